@@ -1,0 +1,84 @@
+// The engine core's own state, shared by its parts and reached by the platform backend
+// (keys) and by the tests (resetting, scripting). The game never includes this.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Who holds a button down. A button counts as held while any source holds it, and its
+// counter moves only when that merged state changes, so two sources never double-count.
+enum class ButtonSource : unsigned { Keyboard = 1u << 0, Script = 1u << 1, Pad = 1u << 2 };
+
+namespace input {
+// Sets one source's hold on a button; out-of-range ids are ignored.
+void setHeld(int id, ButtonSource source, bool held);
+bool isHeldBy(int id, ButtonSource source);
+// Releases every button held by the given source (focus lost, for instance).
+void releaseAll(ButtonSource source);
+// Applies the --press script for the frame about to run (frames count from 1).
+void applyScript(long frame);
+// Releases every hold; counters keep their values, as they do for the whole run.
+void reset();
+}  // namespace input
+
+namespace memory {
+// Live allocations made through qe::operator new.
+long liveAllocations();
+// Allocations made so far (successful or not).
+long allocationCount();
+// Makes the n-th allocation from now fail (1 = the next one); 0 turns it off.
+void failAllocation(long n);
+void reset();
+}  // namespace memory
+
+// A scripted press: button held from frame `frame` for `length` frames.
+struct ScriptedPress {
+  long frame = 0;
+  int button = 0;
+  long length = 1;
+};
+
+struct Options {
+  long frames = 0;       // 0: run until closed
+  double fixedDt = 0.0;  // 0: real time, paced
+  bool seedGiven = false;
+  unsigned seed = 0;
+  std::vector<ScriptedPress> presses;
+  std::string screenshot;  // empty: none
+  long failAlloc = 0;      // 0: none
+  bool help = false;
+  bool version = false;
+};
+
+enum class ParseResult { Run, Exit, Error };
+
+// Parses the command line (argv[0] is the program). On Error, `error` says what was wrong.
+ParseResult parseOptions(int argc, const char* const* argv, Options& options, std::string& error);
+// Button id of a script name (fire, thrust, left, right, start, reset), or -1.
+int buttonByName(const std::string& name);
+const char* usageText();
+
+// The options in force for this run.
+Options& options();
+
+// Resolves a data path: absolute paths stay, relative ones are taken from the program's
+// own folder, so the game runs from any current directory.
+std::string resolveDataPath(const char* path);
+// The folder the program runs from; tests may set it.
+void setProgramFolder(const std::string& folder);
+
+// The size the game asked for with qeWindowSize: the cameras' units.
+int logicalWidth();
+int logicalHeight();
+
+// One turn of the loop without events or presentation: fixes the frame's time, clears the
+// frame and runs the frame functions. The loop is made of these; tests drive frames with it.
+void runFrame(double frameTime);
+
+// Puts the whole core back as at process start (frame functions, options, window settings,
+// buttons, allocation counters). For tests.
+void resetCore();
+
+}  // namespace engine

@@ -1,0 +1,67 @@
+// Button counters. A counter starts at 0 and moves by one at every press and every
+// release of the merged hold (keyboard, script or pad), so it is odd exactly while held.
+#include <array>
+
+#include "engine/core/engine.h"
+#include "engine/qe.h"
+
+namespace engine::input {
+
+namespace {
+
+struct Button {
+  unsigned counter = 0;
+  unsigned heldBy = 0;  // ButtonSource bits
+};
+
+std::array<Button, QeButtonCount> buttons{};
+
+bool validId(int id) { return id >= 0 && id < QeButtonCount; }
+
+}  // namespace
+
+void setHeld(int id, ButtonSource source, bool held) {
+  if (!validId(id)) return;
+  Button& button = buttons[static_cast<size_t>(id)];
+  bool wasHeld = button.heldBy != 0;
+  unsigned bit = static_cast<unsigned>(source);
+  button.heldBy = held ? (button.heldBy | bit) : (button.heldBy & ~bit);
+  if (wasHeld != (button.heldBy != 0)) ++button.counter;
+}
+
+bool isHeldBy(int id, ButtonSource source) {
+  return validId(id) && (buttons[static_cast<size_t>(id)].heldBy & static_cast<unsigned>(source));
+}
+
+void releaseAll(ButtonSource source) {
+  for (int id = 0; id < QeButtonCount; ++id) setHeld(id, source, false);
+}
+
+void applyScript(long frame) {
+  // Work out the script's hold for each button at this frame, then apply it once, so that
+  // overlapping entries for one button read as one long hold.
+  std::array<bool, QeButtonCount> held{};
+  for (const ScriptedPress& press : options().presses) {
+    if (validId(press.button) && frame >= press.frame && frame - press.frame < press.length) {
+      held[static_cast<size_t>(press.button)] = true;
+    }
+  }
+  for (int id = 0; id < QeButtonCount; ++id) {
+    setHeld(id, ButtonSource::Script, held[static_cast<size_t>(id)]);
+  }
+}
+
+void reset() {
+  // Counters keep counting: the game remembers the last press it saw for the whole run.
+  for (Button& button : buttons) {
+    if (button.heldBy != 0) ++button.counter;
+    button.heldBy = 0;
+  }
+}
+
+}  // namespace engine::input
+
+unsigned qeInpButton(int id) {
+  if (id < 0 || id >= QeButtonCount) return 0;
+  return engine::input::buttons[static_cast<size_t>(id)].counter;
+}

@@ -1,0 +1,8 @@
+// The GL the game may draw with: fixed-function OpenGL 1.x and freeglut's wire sphere.
+// Game code includes this instead of any system GL or GLUT header, so the tests can link a
+// recording stand-in for exactly these calls.
+#pragma once
+
+#include <GL/gl.h>
+
+extern "C" void glutWireSphere(double radius, GLint slices, GLint stacks);

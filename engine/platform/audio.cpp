@@ -1,0 +1,179 @@
+// Sounds by name, played through SDL2_mixer. Each of the eight voices is a mixer channel of
+// its own; sounds without a voice share the channels above them.
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <dlfcn.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+#include "engine/platform.h"
+#include "engine/platform/backend.h"
+#include "engine/qe.h"
+
+namespace engine::platform {
+namespace {
+
+constexpr int kVoiceChannels = static_cast<int>(QeSoundVoiceCount);  // channels 0 to 7
+constexpr int kSharedChannels = 8;
+constexpr int kSharedGroup = 1;
+
+struct Sound {
+  Mix_Chunk* chunk = nullptr;  // null for a stop-all entry or a failed load
+  unsigned flags = 0;
+};
+
+struct AudioState {
+  bool subsystemUp = false;
+  bool mixerOpen = false;
+  std::unordered_map<std::string, Sound> sounds;
+};
+
+AudioState audio;
+
+// alsa-lib prints a many-line complaint of its own when there is no sound card, on top of
+// SDL's one-line error, so hush it while the device opens. SDL loads the same library.
+class AlsaHush {
+ public:
+  AlsaHush() {
+    library_ = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (library_ != nullptr) {
+      setHandler_ = reinterpret_cast<SetHandler>(dlsym(library_, "snd_lib_error_set_handler"));
+    }
+    if (setHandler_ != nullptr) setHandler_(ignore);
+  }
+  ~AlsaHush() {
+    if (setHandler_ != nullptr) setHandler_(nullptr);  // back to alsa-lib's default
+    if (library_ != nullptr) dlclose(library_);
+  }
+  AlsaHush(const AlsaHush&) = delete;
+  AlsaHush& operator=(const AlsaHush&) = delete;
+
+ private:
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  static void ignore(const char*, int, const char*, int, const char*, ...) {}
+
+  void* library_ = nullptr;
+  SetHandler setHandler_ = nullptr;
+};
+
+bool openMixer() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  audio.subsystemUp = true;
+  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) return false;
+  audio.mixerOpen = true;
+  Mix_AllocateChannels(kVoiceChannels + kSharedChannels);
+  // Keeps playing with channel -1 off the voices.
+  Mix_ReserveChannels(kVoiceChannels);
+  Mix_GroupChannels(kVoiceChannels, kVoiceChannels + kSharedChannels - 1, kSharedGroup);
+  return true;
+}
+
+void closeMixer() {
+  if (audio.mixerOpen) Mix_CloseAudio();
+  if (audio.subsystemUp) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  audio.mixerOpen = false;
+  audio.subsystemUp = false;
+}
+
+// The voice a sound's flags pick, lowest bit first, or -1 for none.
+int voiceOf(unsigned flags) {
+  for (unsigned voice = 0; voice < QeSoundVoiceCount; ++voice) {
+    if (flags & (1u << (QeSoundVoiceFirstBit + voice))) return static_cast<int>(voice);
+  }
+  return -1;
+}
+
+void freeSound(Sound& sound) {
+  // Mix_FreeChunk halts any channel still playing it.
+  if (sound.chunk != nullptr) Mix_FreeChunk(sound.chunk);
+  sound.chunk = nullptr;
+}
+
+void logLoadFailure(const char* path, const char* reason) {
+  writeLog(("audio: cannot load " + std::string(path) + ": " + reason).c_str());
+}
+
+void playChunk(const Sound& sound) {
+  const int loops = (sound.flags & QeSoundLoop) ? -1 : 0;
+  const int voice = voiceOf(sound.flags);
+  if (voice >= 0) {
+    // Restart rather than pile up.
+    Mix_HaltChannel(voice);
+    Mix_PlayChannel(voice, sound.chunk, loops);
+    return;
+  }
+  if (Mix_PlayChannel(-1, sound.chunk, loops) >= 0) return;
+  // Every shared channel busy: the newest sound wins over the oldest.
+  const int oldest = Mix_GroupOldest(kSharedGroup);
+  if (oldest < 0) return;
+  Mix_HaltChannel(oldest);
+  Mix_PlayChannel(oldest, sound.chunk, loops);
+}
+
+}  // namespace
+
+void backend::startAudio() {
+  if (audio.mixerOpen) return;
+  const AlsaHush hush;
+  if (openMixer()) return;
+  writeLog(("audio: no sound device (" + std::string(SDL_GetError()) + "), sound off").c_str());
+  closeMixer();
+  // Silent output still loads and checks every sound, so bad files show up all the same.
+  // Override: the user's SDL_AUDIODRIVER, if any, is the one that just failed.
+  SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+  if (!openMixer()) closeMixer();
+#if SDL_VERSION_ATLEAST(2, 24, 0)
+  SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+#endif
+}
+
+void backend::stopAudio() {
+  if (audio.mixerOpen) Mix_HaltChannel(-1);
+  for (auto& entry : audio.sounds) freeSound(entry.second);
+  audio.sounds.clear();
+  closeMixer();
+}
+
+int loadSound(const char* name, unsigned flags, const char* path) {
+  if (name == nullptr) return -1;
+  Sound& sound = audio.sounds[name];
+  freeSound(sound);
+  sound.flags = flags;
+  if (flags & QeSoundStopAll) return 0;
+  if (path == nullptr) {
+    writeLog(("audio: cannot load sound " + std::string(name) + ": no file").c_str());
+    return -1;
+  }
+  errno = 0;
+  SDL_RWops* file = SDL_RWFromFile(path, "rb");
+  if (file == nullptr) {
+    logLoadFailure(path, errno != 0 ? std::strerror(errno) : SDL_GetError());
+    return -1;
+  }
+  sound.chunk = Mix_LoadWAV_RW(file, 1);
+  if (sound.chunk == nullptr) {
+    logLoadFailure(path, Mix_GetError());
+    return -1;
+  }
+  return 0;
+}
+
+int playSound(const char* name) {
+  if (name == nullptr) return -1;
+  const auto found = audio.sounds.find(name);
+  if (found == audio.sounds.end()) return -1;
+  const Sound& sound = found->second;
+  if (sound.flags & QeSoundStopAll) {
+    if (audio.mixerOpen) Mix_HaltChannel(-1);
+    return 0;
+  }
+  if (sound.chunk == nullptr) return -1;
+  if (audio.mixerOpen) playChunk(sound);
+  return 0;
+}
+
+}  // namespace engine::platform

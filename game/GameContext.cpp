@@ -1,0 +1,3 @@
+#include "game/GameContext.h"
+
+GameContext gameContext;

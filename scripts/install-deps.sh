@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the game needs to build, run and be tested. Does nothing when
+# they are all present; runs apt-get update only when a package cannot be found.
+set -euo pipefail
+
+packages=(
+  build-essential      # g++ 12 and make
+  clang                # the second compiler; the sanitizer build uses it
+  cmake                # the build
+  pkg-config           # finds freeglut, SDL2_mixer and stb
+  freeglut3-dev        # window, keyboard and the wire spheres
+  libgl-dev            # OpenGL 1.x
+  libx11-dev           # reading the keyboard state when the window loses focus
+  libxtst-dev          # end-to-end tests press keys in the game window
+  libsdl2-mixer-dev    # sound playback (brings SDL2)
+  libstb-dev           # image loading and PNG screenshots
+  libgtest-dev         # unit tests
+  libgmock-dev         # unit tests (GoogleTest's matchers)
+  libbenchmark-dev     # benchmarks
+  xvfb                 # a virtual display for the end-to-end tests
+  xauth                # xvfb-run needs it
+  libgl1-mesa-dri      # Mesa's software renderer, for Xvfb
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$package")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=()
+[ "$(id -u)" -ne 0 ] && sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+if ! "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"; then
+  "${sudo[@]}" apt-get update
+  "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,68 @@
+// Runs the real program for end-to-end tests: on a private Xvfb display with Mesa's
+// software renderer, capturing its exit status and what it wrote to standard error.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ProgramRun {
+  int exitStatus = -1;  // -1 when it did not exit normally
+  std::string errors;   // standard error
+  std::string output;   // standard output
+};
+
+// A virtual X display of our own, started with -displayfd so parallel tests never race for
+// a display number.
+class VirtualDisplay {
+ public:
+  VirtualDisplay();
+  ~VirtualDisplay();
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+  bool ok() const { return !name_.empty(); }
+  const std::string& name() const { return name_; }  // ":N"
+
+ private:
+  int pid_ = -1;
+  std::string name_;
+};
+
+// A started program; wait() collects it (killing it after the timeout).
+class RunningProgram {
+ public:
+  RunningProgram(const std::string& program, const std::vector<std::string>& args,
+                 const std::string& display, const std::vector<std::string>& environment = {});
+  ~RunningProgram();
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+  ProgramRun wait(double timeoutSeconds = 60.0);
+
+ private:
+  int pid_ = -1;
+  bool collected_ = false;
+  std::string outPath_;
+  std::string errPath_;
+};
+
+// Runs the program with the given arguments to its end. display empty: no DISPLAY at all.
+ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& display, const std::vector<std::string>& environment = {});
+
+// A decoded RGB image; empty when the file could not be read.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> rgb;
+  const unsigned char* at(int x, int y) const { return &rgb[3 * (size_t(y) * width + x)]; }
+};
+Picture readPicture(const std::string& path);
+
+std::string temporaryPath(const std::string& name);
+
+// Window control on a display, as a player's desktop would do it: find the game's window,
+// press a key in it, ask the window manager to close it.
+unsigned long findWindow(const std::string& display, const std::string& title,
+                         double timeoutSeconds);
+bool pressKey(const std::string& display, unsigned long window, const char* keysym);
+bool closeWindow(const std::string& display, unsigned long window);

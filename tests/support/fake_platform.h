@@ -1,0 +1,46 @@
+// A scripted stand-in for the engine's platform backend: no window, a clock the test sets,
+// recorded sounds, images and log lines, and a window that "closes" after a given number of
+// event pumps.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fakeplatform {
+
+struct SoundLoad {
+  std::string name;
+  unsigned flags;
+  std::string path;
+};
+
+struct State {
+  double time = 0.0;             // what now() returns
+  double timeStepPerCall = 0.0;  // now() advances by this after every call
+  bool started = false;
+  bool startSucceeds = true;
+  int width = 800;
+  int height = 600;
+  bool windowAvailable = true;
+  long pumpsBeforeClose = -1;  // < 0: never closes
+  bool vsyncAccepted = false;
+  std::string title;
+  bool pointerVisible = true;
+  std::vector<SoundLoad> soundLoads;
+  std::map<std::string, int> soundLoadResult;  // default 0
+  std::vector<std::string> soundsPlayed;
+  std::vector<std::string> imagesLoaded;       // "name=path"
+  std::map<std::string, int> imageLoadResult;  // default 0
+  std::vector<std::string> texturesBound;
+  std::vector<std::string> log;
+  std::vector<std::string> screenshots;  // "path of frame N"
+  long capturedAtPresent = -1;           // frames presented before the last capture
+  long presented = 0;
+  std::vector<double> sleeps;  // times passed to sleepUntil
+};
+
+State& state();
+void reset();
+
+}  // namespace fakeplatform
