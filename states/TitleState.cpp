@@ -1,7 +1,10 @@
 #include "states/TitleState.h"
 
+#include "states/startNewGame.h"
+
 int TitleState::update() {
   GameState::update();
+  startNewGameOnStart();
   return 0;
 }
 
