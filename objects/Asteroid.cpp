@@ -13,6 +13,13 @@ constexpr int SphereStacks = 8;
 constexpr float AimSpanX = 395.0f;
 constexpr float AimSpanY = 265.0f;
 
+// Sine and cosine of the float angle, each rounded to a float before it is scaled.
+Float3 velocityAlong(float angle, float speed) {
+  float c = std::cos(angle);
+  float s = std::sin(angle);
+  return Float3(c * speed, s * speed, 0.0f);
+}
+
 }  // namespace
 
 float Asteroid::randomUnit() { return static_cast<float>(std::rand() % 100) / 100.0f; }
@@ -32,10 +39,7 @@ void Asteroid::setUpAsPiece(const Asteroid& parent, float speedBonus) {
   radius = radiusOfSize(size);
   transform.position = parent.transform.position;
   float angle = randomUnit() * AsteroidFullTurn;
-  float speed = baseSpeedOfSize(size) + speedBonus;
-  float c = std::cos(angle);
-  float s = std::sin(angle);
-  velocity = Float3(c * speed, s * speed, 0.0f);
+  velocity = velocityAlong(angle, baseSpeedOfSize(size) + speedBonus);
   // Pieces wrap from birth, so one born outside the playfield wraps straight in.
   wrapX = true;
   wrapY = true;
@@ -52,10 +56,7 @@ void Asteroid::setUpOnRing(float speedBonus) {
   float aimX = (randomUnit() - 0.5f) * AimSpanX + PlayfieldCentreX;
   float aimY = (randomUnit() - 0.5f) * AimSpanY + PlayfieldCentreY;
   float heading = MathATan2f(aimY - transform.position.y, aimX - transform.position.x);
-  float speed = baseSpeedOfSize(size) + speedBonus;
-  float hc = std::cos(heading);
-  float hs = std::sin(heading);
-  velocity = Float3(hc * speed, hs * speed, 0.0f);
+  velocity = velocityAlong(heading, baseSpeedOfSize(size) + speedBonus);
   // Flying in: each axis starts wrapping once the whole rock is inside on it.
   wrapX = false;
   wrapY = false;

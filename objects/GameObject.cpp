@@ -15,32 +15,41 @@ int GameObject::spawn() {
   return 0;
 }
 
+namespace {
+
+// One axis of the motion step. With wrapping on, the centre wraps into (low, high]; with it
+// off, wrapping switches on once the whole object lies inside. Returns whether it wrapped.
+bool wrapAxis(float& coordinate, bool& wraps, float radius, float low, float high, float period) {
+  if (!wraps) {
+    // Switching on does not wrap in the same step.
+    if (coordinate - radius > low && coordinate + radius <= high) wraps = true;
+    return false;
+  }
+  if (coordinate <= low) {
+    coordinate += period;
+    return true;
+  }
+  if (coordinate > high) {
+    coordinate -= period;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int GameObject::update() {
   float dt = gameContext.frameDelta;
   Float3& p = transform.position;
   prevPosition = p;
   p += velocity * dt;
-  if (wrapX) {
-    if (p.x <= PlayfieldLeft) {
-      p.x += PlayfieldWidth;
-      prevPosition = p - velocity * dt;
-    } else if (p.x > PlayfieldRight) {
-      p.x -= PlayfieldWidth;
-      prevPosition = p - velocity * dt;
-    }
-  } else if (p.x - radius > PlayfieldLeft && p.x + radius <= PlayfieldRight) {
-    wrapX = true;  // wholly inside for the first time: wraps from the next step on
+  // After a wrap the previous position moves with it, so the swept path is always this
+  // frame's own displacement and never spans the playfield.
+  if (wrapAxis(p.x, wrapX, radius, PlayfieldLeft, PlayfieldRight, PlayfieldWidth)) {
+    prevPosition = p - velocity * dt;
   }
-  if (wrapY) {
-    if (p.y <= PlayfieldTop) {
-      p.y += PlayfieldHeight;
-      prevPosition = p - velocity * dt;
-    } else if (p.y > PlayfieldBottom) {
-      p.y -= PlayfieldHeight;
-      prevPosition = p - velocity * dt;
-    }
-  } else if (p.y - radius > PlayfieldTop && p.y + radius <= PlayfieldBottom) {
-    wrapY = true;
+  if (wrapAxis(p.y, wrapY, radius, PlayfieldTop, PlayfieldBottom, PlayfieldHeight)) {
+    prevPosition = p - velocity * dt;
   }
   return 0;
 }

@@ -3,6 +3,7 @@
 #include "engine/gl.h"
 #include "game/GameContext.h"
 #include "states/PlayState.h"
+#include "text/drawText.h"
 
 namespace {
 
@@ -20,6 +21,20 @@ constexpr FrameRect FrameStrips[4] = {
 constexpr FrameRect PlayfieldOutline = {PlayfieldLeft, PlayfieldTop, PlayfieldRight,
                                         PlayfieldBottom};
 constexpr unsigned char FrameGrey = 17;
+
+// The top bar's texts, in the 2D camera's units.
+constexpr float BarTextSize = 1.0f / 12.0f;
+constexpr float BarTextY = 1.0f / 120.0f;
+constexpr float ScoreLabelX = 0.05f;
+constexpr float ScoreX = 0.2f;
+constexpr float LivesLabelX = 0.66f;
+constexpr float LivesX = 0.8f;
+constexpr float WaveX = 0.48f;  // no label: it stands between the score and the lives
+constexpr uint32_t White = 0xFFFFFFFF;
+
+void drawBarText(const char* text, float x) {
+  drawText(gameFont, text, BarTextSize, x, BarTextY, White, 0.0f);
+}
 
 }  // namespace
 
@@ -60,6 +75,19 @@ int Hud::draw() {
   glPolygonMode(GL_FRONT, GL_LINE);
   glColor3ub(255, 255, 255);
   drawRect(PlayfieldOutline.x0, PlayfieldOutline.y0, PlayfieldOutline.x1, PlayfieldOutline.y1);
+  // The 2D camera stays on: nothing is drawn after the HUD.
   qefnSysCam2D();
+  HudValues values = shown();
+  char score[7];
+  char lives[4];
+  char wave[3];
+  drawBarText("SCORE: ", ScoreLabelX);
+  formatNumber(score, sizeof score, static_cast<uint32_t>(values.score), true);
+  drawBarText(score, ScoreX);
+  drawBarText("LIVES: ", LivesLabelX);
+  formatNumber(lives, sizeof lives, static_cast<uint32_t>(values.lives), false);
+  drawBarText(lives, LivesX);
+  formatNumber(wave, sizeof wave, static_cast<uint32_t>(values.wave), false);
+  drawBarText(wave, WaveX);
   return 0;
 }

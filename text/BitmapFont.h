@@ -28,3 +28,5 @@ struct BitmapFont {
 };
 
 extern const BitmapFont gameFont;
+extern const GlyphMetrics gameGlyphMetrics[95];
+extern const GlyphUv gameGlyphUvs[95];

@@ -16,9 +16,9 @@
 namespace engine::platform {
 namespace {
 
-constexpr int kVoiceChannels = static_cast<int>(QeSoundVoiceCount);  // channels 0 to 7
-constexpr int kSharedChannels = 8;
-constexpr int kSharedGroup = 1;
+constexpr int VoiceChannels = static_cast<int>(QeSoundVoiceCount);  // channels 0 to 7
+constexpr int SharedChannels = 8;
+constexpr int SharedGroup = 1;
 
 struct Sound {
   Mix_Chunk* chunk = nullptr;  // null for a stop-all entry or a failed load
@@ -65,10 +65,10 @@ bool openMixer() {
   audio.subsystemUp = true;
   if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) return false;
   audio.mixerOpen = true;
-  Mix_AllocateChannels(kVoiceChannels + kSharedChannels);
+  Mix_AllocateChannels(VoiceChannels + SharedChannels);
   // Keeps playing with channel -1 off the voices.
-  Mix_ReserveChannels(kVoiceChannels);
-  Mix_GroupChannels(kVoiceChannels, kVoiceChannels + kSharedChannels - 1, kSharedGroup);
+  Mix_ReserveChannels(VoiceChannels);
+  Mix_GroupChannels(VoiceChannels, VoiceChannels + SharedChannels - 1, SharedGroup);
   return true;
 }
 
@@ -108,7 +108,7 @@ void playChunk(const Sound& sound) {
   }
   if (Mix_PlayChannel(-1, sound.chunk, loops) >= 0) return;
   // Every shared channel busy: the newest sound wins over the oldest.
-  const int oldest = Mix_GroupOldest(kSharedGroup);
+  const int oldest = Mix_GroupOldest(SharedGroup);
   if (oldest < 0) return;
   Mix_HaltChannel(oldest);
   Mix_PlayChannel(oldest, sound.chunk, loops);

@@ -13,7 +13,7 @@ namespace engine::platform {
 namespace {
 
 // No image of ours comes near this; anything bigger is a broken or hostile file.
-constexpr int kMaxImageSide = 8192;
+constexpr int MaxImageSide = 8192;
 
 std::unordered_map<std::string, GLuint> textures;
 
@@ -31,7 +31,7 @@ void forget(const std::string& name) {
 int maxTextureSide() {
   GLint side = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
-  return side > 0 ? std::min(side, kMaxImageSide) : kMaxImageSide;
+  return side > 0 ? std::min(side, MaxImageSide) : MaxImageSide;
 }
 
 // stb hands rows top first, so texture t = 0 is the image's top row.

@@ -36,7 +36,7 @@ struct KeyBinding {
   KeySym keysym = 0;
 };
 
-constexpr KeyBinding kKeys[] = {
+constexpr KeyBinding KeyBindings[] = {
     {true, GLUT_KEY_UP, QeButtonFire, XK_Up},
     {true, GLUT_KEY_DOWN, QeButtonThrust, XK_Down},
     {true, GLUT_KEY_LEFT, QeButtonTurnLeft, XK_Left},
@@ -45,8 +45,8 @@ constexpr KeyBinding kKeys[] = {
     {false, 'r', QeButtonReset, XK_r},
     {false, 'R', QeButtonReset, XK_r},
 };
-constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
-constexpr unsigned char kEscape = 27;
+constexpr int KeyBindingCount = static_cast<int>(sizeof KeyBindings / sizeof KeyBindings[0]);
+constexpr unsigned char EscapeKey = 27;
 
 struct WindowState {
   bool started = false;
@@ -55,8 +55,8 @@ struct WindowState {
   bool quit = false;    // Esc
   // Our own X connection, only for reading the keymap.
   Display* keymapDisplay = nullptr;
-  KeyCode keycodes[kKeyCount] = {};
-  bool held[kKeyCount] = {};
+  KeyCode keycodes[KeyBindingCount] = {};
+  bool held[KeyBindingCount] = {};
   // The last frame kept for a screenshot: top-down RGB rows.
   std::vector<unsigned char> capture;
   int captureWidth = 0;
@@ -82,36 +82,36 @@ void onGlutError(const char* format, va_list args) {
 }
 
 int findKey(bool special, int glutKey) {
-  for (int i = 0; i < kKeyCount; ++i) {
-    if (kKeys[i].special == special && kKeys[i].glutKey == glutKey) return i;
+  for (int i = 0; i < KeyBindingCount; ++i) {
+    if (KeyBindings[i].special == special && KeyBindings[i].glutKey == glutKey) return i;
   }
   return -1;
 }
 
 bool buttonHeldByAnyKey(int button) {
-  for (int i = 0; i < kKeyCount; ++i) {
-    if (state.held[i] && kKeys[i].button == button) return true;
+  for (int i = 0; i < KeyBindingCount; ++i) {
+    if (state.held[i] && KeyBindings[i].button == button) return true;
   }
   return false;
 }
 
 void pressKey(int index) {
   state.held[index] = true;
-  input::setHeld(kKeys[index].button, ButtonSource::Keyboard, true);
+  input::setHeld(KeyBindings[index].button, ButtonSource::Keyboard, true);
 }
 
 // Releases the physical key behind a binding: Shift pressed or let go during a hold changes
 // whether GLUT reports 'r' or 'R' on release.
 void releaseKey(int index) {
-  for (int i = 0; i < kKeyCount; ++i) {
-    if (kKeys[i].keysym == kKeys[index].keysym) state.held[i] = false;
+  for (int i = 0; i < KeyBindingCount; ++i) {
+    if (KeyBindings[i].keysym == KeyBindings[index].keysym) state.held[i] = false;
   }
-  const int button = kKeys[index].button;
+  const int button = KeyBindings[index].button;
   if (!buttonHeldByAnyKey(button)) input::setHeld(button, ButtonSource::Keyboard, false);
 }
 
 void onKeyDown(unsigned char key, int, int) {
-  if (key == kEscape) {
+  if (key == EscapeKey) {
     state.quit = true;
     return;
   }
@@ -149,8 +149,8 @@ void openKeymapDisplay() {
   state.keymapDisplay =
       XOpenDisplay(glutDisplay != nullptr ? XDisplayString(glutDisplay) : nullptr);
   if (state.keymapDisplay == nullptr) return;
-  for (int i = 0; i < kKeyCount; ++i) {
-    state.keycodes[i] = XKeysymToKeycode(state.keymapDisplay, kKeys[i].keysym);
+  for (int i = 0; i < KeyBindingCount; ++i) {
+    state.keycodes[i] = XKeysymToKeycode(state.keymapDisplay, KeyBindings[i].keysym);
   }
 }
 
@@ -163,7 +163,7 @@ void releaseKeysUpOnServer() {
   if (!anyHeld) return;
   char keymap[32] = {};
   XQueryKeymap(state.keymapDisplay, keymap);
-  for (int i = 0; i < kKeyCount; ++i) {
+  for (int i = 0; i < KeyBindingCount; ++i) {
     const unsigned code = state.keycodes[i];
     if (!state.held[i] || code == 0) continue;
     const bool down = (static_cast<unsigned char>(keymap[code / 8]) >> (code % 8)) & 1u;

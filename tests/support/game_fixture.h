@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/engine.h"
+#include "engine/qe.h"
 #include "game/GameContext.h"
 #include "game/gameMain.h"
 #include "support/fake_platform.h"

@@ -96,7 +96,7 @@ TEST_F(StartUp, FrameAppliesTheSceneCameraThenTheBitmapCameraThenOutlineModes) {
   auto ortho = glrec::named("glOrtho")[0].args;
   EXPECT_EQ(ortho, (std::vector<double>{0, 800, 600, 0, -100, 100}));
   auto mode = glrec::named("glPolygonMode");
-  ASSERT_EQ(mode.size(), 1u);
+  ASSERT_GE(mode.size(), 1u);
   EXPECT_EQ(mode[0].args, (std::vector<double>{GL_FRONT, GL_LINE}));
   EXPECT_LT(position("glOrtho"), position("glPolygonMode"));
 }

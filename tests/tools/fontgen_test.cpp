@@ -1,0 +1,192 @@
+// The font generator as the build runs it: it writes the same bytes every time, a TGA the game
+// can load, and glyph tables that describe exactly where the ink of each glyph lies.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int glyphCount = 95;
+constexpr int imageWidth = 256;
+constexpr int imageHeight = 512;
+constexpr int cellHeight = 47;
+constexpr size_t headerSize = 18;
+
+struct Output {
+  std::string image;
+  std::string tables;
+};
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Runs the generator into a directory of its own and reads back what it wrote.
+Output generate() {
+  std::string pattern = testing::TempDir() + "fontgen-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) {
+    ADD_FAILURE() << "cannot make a directory from " << pattern;
+    return {};
+  }
+  std::string image = pattern + "/victor28pt.tga";
+  std::string tables = pattern + "/glyphTables.cpp";
+  std::string command = std::string("'") + FONTGEN + "' '" + image + "' '" + tables + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  Output output{readAll(image), readAll(tables)};
+  std::filesystem::remove_all(pattern);
+  return output;
+}
+
+// The entries of one table as written, one to a line: the text inside each line's braces.
+std::vector<std::string> entries(const std::string& tables, const std::string& table) {
+  std::vector<std::string> found;
+  size_t at = tables.find(table + "[95] = {\n");
+  if (at == std::string::npos) return found;
+  for (at = tables.find('\n', at) + 1; at < tables.size() && tables.compare(at, 2, "};") != 0;) {
+    size_t end = tables.find('\n', at);
+    size_t open = tables.find('{', at);
+    size_t close = tables.find('}', open);
+    if (end == std::string::npos || close > end) break;
+    found.push_back(tables.substr(open + 1, close - open - 1));
+    at = end + 1;
+  }
+  return found;
+}
+
+struct Glyph {
+  std::string metricsText;
+  std::string uvText;
+  int bearing;
+  int width;
+  int trailing;
+  double uLeft;
+  double uRight;
+  double vTop;
+};
+
+class FontGenerator : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    first = generate();
+    second = generate();
+    std::vector<std::string> metrics = entries(first.tables, "const GlyphMetrics gameGlyphMetrics");
+    std::vector<std::string> uvs = entries(first.tables, "const GlyphUv gameGlyphUvs");
+    glyphs.clear();
+    for (size_t i = 0; i < metrics.size() && i < uvs.size(); ++i) {
+      Glyph g{metrics[i], uvs[i], 0, 0, 0, 0, 0, 0};
+      int m = std::sscanf(metrics[i].c_str(), "%d, %d, %d", &g.bearing, &g.width, &g.trailing);
+      int u = std::sscanf(uvs[i].c_str(), "%lff, %lff, %lff", &g.uLeft, &g.uRight, &g.vTop);
+      if (m == 3 && u == 3) glyphs.push_back(g);
+    }
+  }
+
+  static uint8_t byte(size_t at) { return static_cast<uint8_t>(first.image[at]); }
+  static uint8_t alpha(int x, int y) {
+    return byte(headerSize + static_cast<size_t>(y * imageWidth + x) * 4 + 3);
+  }
+  static int column(const Glyph& g) { return static_cast<int>(std::lround(g.uLeft * 255)); }
+  static int rowTop(const Glyph& g) { return static_cast<int>(std::lround(g.vTop * 511)); }
+
+  static Output first;
+  static Output second;
+  static std::vector<Glyph> glyphs;
+};
+
+Output FontGenerator::first;
+Output FontGenerator::second;
+std::vector<Glyph> FontGenerator::glyphs;
+
+TEST_F(FontGenerator, WritesTheSameBytesEveryRun) {
+  ASSERT_FALSE(first.image.empty());
+  EXPECT_TRUE(first.image == second.image);
+  EXPECT_EQ(first.tables, second.tables);
+}
+
+TEST_F(FontGenerator, WritesAWhiteTopDownTgaWithInkInAlpha) {
+  ASSERT_EQ(first.image.size(), headerSize + imageWidth * imageHeight * 4);
+  EXPECT_EQ(byte(2), 2);  // uncompressed true colour
+  EXPECT_EQ(byte(12) | (byte(13) << 8), imageWidth);
+  EXPECT_EQ(byte(14) | (byte(15) << 8), imageHeight);
+  EXPECT_EQ(byte(16), 32);
+  EXPECT_EQ(byte(17), 0x28);
+  int coloured = 0;
+  for (size_t at = headerSize; at < first.image.size(); at += 4) {
+    coloured += byte(at) != 255 || byte(at + 1) != 255 || byte(at + 2) != 255;
+  }
+  EXPECT_EQ(coloured, 0);
+}
+
+TEST_F(FontGenerator, TablesGiveEveryGlyphASpanOfItsWidthAndTwo) {
+  ASSERT_EQ(glyphs.size(), static_cast<size_t>(glyphCount)) << first.tables;
+  EXPECT_NE(first.tables.find("#include \"text/BitmapFont.h\"\n"), std::string::npos);
+  for (size_t i = 0; i < glyphs.size(); ++i) {
+    const Glyph& g = glyphs[i];
+    double span = i == 0 ? 0 : (g.width + 2) / 255.0;
+    EXPECT_NEAR(g.uRight - g.uLeft, span, 1e-6) << "char " << i + 32;
+    EXPECT_EQ((rowTop(g) - 4) % 51, 0) << "char " << i + 32;
+  }
+}
+
+TEST_F(FontGenerator, InkStaysInsideEachGlyphAndReachesBothSidesOfIt) {
+  ASSERT_EQ(glyphs.size(), static_cast<size_t>(glyphCount));
+  ASSERT_EQ(first.image.size(), headerSize + imageWidth * imageHeight * 4);
+  std::vector<int> owner(imageWidth * imageHeight, -1);
+  for (size_t i = 1; i < glyphs.size(); ++i) {
+    const Glyph& g = glyphs[i];
+    int left = column(g) + 1;
+    int top = rowTop(g);
+    ASSERT_LE(left + g.width, imageWidth) << "char " << i + 32;
+    ASSERT_LE(top + cellHeight, imageHeight) << "char " << i + 32;
+    int leftInk = 0;
+    int rightInk = 0;
+    for (int y = top; y < top + cellHeight; ++y) {
+      for (int x = left; x < left + g.width; ++x) {
+        EXPECT_EQ(owner[y * imageWidth + x], -1) << "char " << i + 32 << " overlaps another";
+        owner[y * imageWidth + x] = static_cast<int>(i);
+      }
+      leftInk += alpha(left, y);
+      rightInk += alpha(left + g.width - 1, y);
+    }
+    EXPECT_GT(leftInk, 0) << "char " << i + 32;
+    EXPECT_GT(rightInk, 0) << "char " << i + 32;
+  }
+  // Nothing else has ink: not the gaps, not the rows between cells, not the space.
+  int stray = 0;
+  for (int y = 0; y < imageHeight; ++y) {
+    for (int x = 0; x < imageWidth; ++x) stray += alpha(x, y) != 0 && owner[y * imageWidth + x] < 0;
+  }
+  EXPECT_EQ(stray, 0);
+}
+
+TEST_F(FontGenerator, KeepsTheEntriesTheGamesDrawingIsLaidOutAgainst) {
+  ASSERT_EQ(glyphs.size(), static_cast<size_t>(glyphCount));
+  struct Fixed {
+    char code;
+    const char* metrics;
+    const char* uvs;
+  };
+  const Fixed fixed[] = {
+      {' ', "0, 0, 8", "0.0156863f, 0.0156863f, 0.00782779f"},
+      {'!', "1, 6, 1", "0.027451f, 0.0588235f, 0.00782779f"},
+      {'/', "-1, 12, -1", "0.823529f, 0.878431f, 0.00782779f"},
+      {'0', "1, 13, 1", "0.886275f, 0.945098f, 0.00782779f"},
+      {'2', "1, 13, 1", "0.0117647f, 0.0705882f, 0.107632f"},
+      {'A', "0, 14, 1", "0.156863f, 0.219608f, 0.207436f"},
+  };
+  for (const Fixed& f : fixed) {
+    EXPECT_EQ(glyphs[f.code - 32].metricsText, f.metrics) << f.code;
+    EXPECT_EQ(glyphs[f.code - 32].uvText, f.uvs) << f.code;
+  }
+  EXPECT_EQ(glyphs['B' - 32].bearing, 1);
+  EXPECT_EQ(glyphs['B' - 32].width, 14);
+}
+
+}  // namespace

@@ -1,0 +1,369 @@
+// Draws the game's bitmap font from its stroke paths (glyphs.h) and writes the two things the
+// game is built with: the font image, a 256 x 512 uncompressed 32-bit TGA that is white
+// everywhere with the ink coverage in alpha, and a C++ source holding the glyph tables that say
+// where each glyph lies in that image.
+//
+// Usage: fontgen OUT_TGA OUT_CPP
+//
+// The output depends on nothing but this program: no clock, no randomness, no locale.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "glyphs.h"
+
+namespace {
+
+constexpr int imageWidth = 256;
+constexpr int imageHeight = 512;
+constexpr int firstCode = 32;
+constexpr int glyphCount = 95;
+constexpr int cellHeight = 47;
+constexpr int firstRowTop = 4;
+constexpr int rowPitch = 51;
+constexpr double penRadius = 1.5;
+constexpr int samples = 8;  // per texel side
+constexpr int margin = 2;   // texels around a glyph's box that are drawn to prove them clear
+constexpr double pi = 3.14159265358979323846;
+
+// The image rows: the first character of each and the texel column its first glyph starts at.
+struct RowStart {
+  char first;
+  int column;
+};
+constexpr RowStart rowStarts[] = {{' ', 4}, {'2', 3}, {'?', 4}, {'M', 4},
+                                  {'Z', 4}, {'k', 4}, {'{', 4}};
+
+// Entries the game's drawing was laid out against; they must come out exactly like this.
+struct FixedEntry {
+  char code;
+  const char* metrics;
+  const char* uvs;
+};
+constexpr FixedEntry fixedEntries[] = {
+    {' ', "0, 0, 8", "0.0156863f, 0.0156863f, 0.00782779f"},
+    {'!', "1, 6, 1", "0.027451f, 0.0588235f, 0.00782779f"},
+    {'/', "-1, 12, -1", "0.823529f, 0.878431f, 0.00782779f"},
+    {'0', "1, 13, 1", "0.886275f, 0.945098f, 0.00782779f"},
+    {'2', "1, 13, 1", "0.0117647f, 0.0705882f, 0.107632f"},
+    {'A', "0, 14, 1", "0.156863f, 0.219608f, 0.207436f"},
+};
+
+[[noreturn]] void fail(const std::string& message) {
+  std::fprintf(stderr, "fontgen: %s\n", message.c_str());
+  std::exit(1);
+}
+
+std::string glyphName(int code) { return std::string("'") + static_cast<char>(code) + "'"; }
+
+struct Point {
+  double x;
+  double y;
+};
+
+struct Segment {
+  Point a;
+  Point b;
+};
+
+// Reads the numbers of a path; written here rather than with strtod so the locale has no say.
+class PathReader {
+ public:
+  PathReader(const char* path, int code) : at_(path), code_(code) {}
+
+  // The next command letter, or 0 at the end of the path.
+  char command() {
+    skipSpaces();
+    if (*at_ == '\0') return 0;
+    return *at_++;
+  }
+
+  double number() {
+    skipSpaces();
+    bool negative = *at_ == '-';
+    if (negative) ++at_;
+    double value = 0;
+    bool digits = false;
+    for (; *at_ >= '0' && *at_ <= '9'; ++at_, digits = true) value = value * 10 + (*at_ - '0');
+    if (*at_ == '.') {
+      double scale = 1;
+      for (++at_; *at_ >= '0' && *at_ <= '9'; ++at_, digits = true) {
+        scale /= 10;
+        value += (*at_ - '0') * scale;
+      }
+    }
+    if (!digits) fail("glyph " + glyphName(code_) + ": a number is missing in its path");
+    return negative ? -value : value;
+  }
+
+ private:
+  void skipSpaces() {
+    while (*at_ == ' ') ++at_;
+  }
+
+  const char* at_;
+  int code_;
+};
+
+// The glyph's path as straight pieces in texels from the top left of its box. Arcs become
+// chords of at most 3 degrees.
+std::vector<Segment> strokeSegments(const GlyphDesign& glyph) {
+  double span = glyph.width - 2 * penRadius;
+  auto place = [&](double x, double y) { return Point{penRadius + x * span, y}; };
+  std::vector<Segment> segments;
+  PathReader reader(glyph.path, glyph.code);
+  Point pen{0, 0};
+  bool down = false;
+  for (char c = reader.command(); c != 0; c = reader.command()) {
+    if (c == 'M' || c == 'L' || c == 'D') {
+      double x = reader.number();
+      Point p = place(x, reader.number());
+      if (c == 'L') {
+        if (!down) fail("glyph " + glyphName(glyph.code) + ": a line starts nowhere");
+        segments.push_back({pen, p});
+      } else if (c == 'D') {
+        segments.push_back({p, p});
+      }
+      pen = p;
+      down = true;
+    } else if (c == 'A') {
+      double v[6];
+      for (double& n : v) n = reader.number();
+      int steps = static_cast<int>(std::ceil(std::fabs(v[5] - v[4]) / 3.0));
+      if (steps < 1) steps = 1;
+      for (int i = 0; i <= steps; ++i) {
+        double angle = (v[4] + (v[5] - v[4]) * i / steps) * pi / 180.0;
+        Point p = place(v[0] + v[2] * std::cos(angle), v[1] - v[3] * std::sin(angle));
+        if (i > 0) segments.push_back({pen, p});
+        pen = p;
+      }
+      down = true;
+    } else {
+      fail("glyph " + glyphName(glyph.code) + ": unknown path command '" + c + "'");
+    }
+  }
+  return segments;
+}
+
+bool nearSegment(const Segment& s, double x, double y) {
+  double dx = s.b.x - s.a.x;
+  double dy = s.b.y - s.a.y;
+  double px = x - s.a.x;
+  double py = y - s.a.y;
+  double length2 = dx * dx + dy * dy;
+  double t = length2 > 0 ? (px * dx + py * dy) / length2 : 0;
+  t = t < 0 ? 0 : (t > 1 ? 1 : t);
+  double ex = px - t * dx;
+  double ey = py - t * dy;
+  return ex * ex + ey * ey <= penRadius * penRadius;
+}
+
+// Ink coverage 0..255 of each texel of a glyph's box grown by the margin on every side, row by
+// row, counted over samples x samples points in each texel.
+std::vector<int> drawGlyph(const GlyphDesign& glyph) {
+  std::vector<Segment> segments = strokeSegments(glyph);
+  int w = glyph.width + 2 * margin;
+  int h = cellHeight + 2 * margin;
+  std::vector<int> coverage(static_cast<size_t>(w * h), 0);
+  std::vector<const Segment*> near;
+  for (int ty = 0; ty < h; ++ty) {
+    for (int tx = 0; tx < w; ++tx) {
+      double x0 = tx - margin;
+      double y0 = ty - margin;
+      near.clear();
+      for (const Segment& s : segments) {
+        double reach = penRadius + 0.01;
+        if (std::fmin(s.a.x, s.b.x) - reach > x0 + 1 || std::fmax(s.a.x, s.b.x) + reach < x0 ||
+            std::fmin(s.a.y, s.b.y) - reach > y0 + 1 || std::fmax(s.a.y, s.b.y) + reach < y0) {
+          continue;
+        }
+        near.push_back(&s);
+      }
+      if (near.empty()) continue;
+      int hits = 0;
+      for (int sy = 0; sy < samples; ++sy) {
+        for (int sx = 0; sx < samples; ++sx) {
+          double x = x0 + (sx + 0.5) / samples;
+          double y = y0 + (sy + 0.5) / samples;
+          for (const Segment* s : near) {
+            if (nearSegment(*s, x, y)) {
+              ++hits;
+              break;
+            }
+          }
+        }
+      }
+      coverage[static_cast<size_t>(ty * w + tx)] =
+          (hits * 255 + samples * samples / 2) / (samples * samples);
+    }
+  }
+  return coverage;
+}
+
+struct Placement {
+  int column;
+  int rowTop;
+};
+
+// Where each glyph goes: rows from the row table, and within a row each glyph's span (its width
+// and a clear column either side) followed by 2 columns of gap; the space takes 3 columns.
+std::vector<Placement> layOut() {
+  std::vector<Placement> places(glyphCount);
+  int row = -1;
+  int column = 0;
+  constexpr int rowCount = static_cast<int>(sizeof rowStarts / sizeof rowStarts[0]);
+  if (rowStarts[0].first != firstCode) fail("the first image row must start with the space");
+  for (int i = 0; i < glyphCount; ++i) {
+    const GlyphDesign& glyph = glyphDesigns[i];
+    if (glyph.code != firstCode + i) fail("glyph " + glyphName(firstCode + i) + " is out of order");
+    if (row + 1 < rowCount && rowStarts[row + 1].first == glyph.code) {
+      ++row;
+      column = rowStarts[row].column;
+    }
+    places[static_cast<size_t>(i)] = {column, firstRowTop + rowPitch * row};
+    if (column + glyph.width + 2 > imageWidth - 1) {
+      fail("glyph " + glyphName(glyph.code) + " runs past column 255 in image row " +
+           std::to_string(row));
+    }
+    column += glyph.code == ' ' ? 3 : glyph.width + 4;
+  }
+  if (row != rowCount - 1) fail("an image row starts after the last glyph");
+  if (firstRowTop + rowPitch * row + cellHeight > imageHeight) fail("the rows overflow the image");
+  return places;
+}
+
+// "%.6g", always with a decimal point so the literal stays a float.
+std::string floatLiteral(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", value);
+  std::string literal = text;
+  if (literal.find_first_of(".e") == std::string::npos) literal += ".0";
+  return literal + "f";
+}
+
+std::string metricsEntry(const GlyphDesign& glyph) {
+  return std::to_string(glyph.bearing) + ", " + std::to_string(glyph.width) + ", " +
+         std::to_string(glyph.trailing);
+}
+
+std::string uvEntry(const GlyphDesign& glyph, const Placement& place) {
+  int right = glyph.code == ' ' ? place.column : place.column + glyph.width + 2;
+  return floatLiteral(place.column / 255.0) + ", " + floatLiteral(right / 255.0) + ", " +
+         floatLiteral(place.rowTop / 511.0);
+}
+
+std::string charComment(int code) {
+  if (code == '\\' || code == '\'') return std::string("// '\\") + static_cast<char>(code) + "'";
+  return "// " + glyphName(code);
+}
+
+void checkLayout(const std::vector<Placement>& places) {
+  for (const FixedEntry& e : fixedEntries) {
+    size_t i = static_cast<size_t>(e.code - firstCode);
+    std::string metrics = metricsEntry(glyphDesigns[i]);
+    std::string uvs = uvEntry(glyphDesigns[i], places[i]);
+    if (metrics != e.metrics || uvs != e.uvs) {
+      fail("glyph " + glyphName(e.code) + " came out as {" + metrics + "} {" + uvs +
+           "}, but the game needs {" + e.metrics + "} {" + e.uvs + "}");
+    }
+  }
+  const GlyphDesign& b = glyphDesigns['B' - firstCode];
+  if (b.bearing != 1 || b.width != 14) fail("'B' must have bearing 1 and width 14");
+  int punctuation = 0;
+  for (int code = '"'; code <= '.'; ++code) punctuation += glyphDesigns[code - firstCode].width;
+  if (punctuation != 141) fail("the widths of '\"' to '.' must add up to 141");
+  for (int code = '0'; code <= '9'; ++code) {
+    const GlyphDesign& d = glyphDesigns[code - firstCode];
+    if (d.bearing + d.width + d.trailing != 15)
+      fail("digit " + glyphName(code) + " must advance 15");
+  }
+}
+
+void writeFile(const char* name, const std::string& bytes) {
+  std::FILE* file = std::fopen(name, "wb");
+  if (file == nullptr) fail(std::string("cannot write ") + name);
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  if (std::fclose(file) != 0 || !ok) fail(std::string("cannot write ") + name);
+}
+
+std::string tgaImage(const std::vector<uint8_t>& alpha) {
+  std::string bytes(18, '\0');
+  bytes[2] = 2;  // uncompressed true colour
+  bytes[12] = static_cast<char>(imageWidth & 0xff);
+  bytes[13] = static_cast<char>(imageWidth >> 8);
+  bytes[14] = static_cast<char>(imageHeight & 0xff);
+  bytes[15] = static_cast<char>(imageHeight >> 8);
+  bytes[16] = 32;
+  bytes[17] = 0x28;  // 8 alpha bits, first row at the top
+  bytes.reserve(bytes.size() + alpha.size() * 4);
+  for (uint8_t a : alpha) {
+    bytes.append(3, static_cast<char>(0xff));  // blue, green, red
+    bytes.push_back(static_cast<char>(a));
+  }
+  return bytes;
+}
+
+std::string glyphTables(const std::vector<Placement>& places) {
+  std::string text = "// Generated by tools/fontgen from its glyph strokes; do not edit.\n";
+  text += "#include \"text/BitmapFont.h\"\n\nconst GlyphMetrics gameGlyphMetrics[95] = {\n";
+  for (int i = 0; i < glyphCount; ++i) {
+    text += "    {" + metricsEntry(glyphDesigns[i]) + "},  " + charComment(firstCode + i) + "\n";
+  }
+  text += "};\n\nconst GlyphUv gameGlyphUvs[95] = {\n";
+  for (int i = 0; i < glyphCount; ++i) {
+    text += "    {" + uvEntry(glyphDesigns[i], places[static_cast<size_t>(i)]) + "},  " +
+            charComment(firstCode + i) + "\n";
+  }
+  return text + "};\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: fontgen OUT_TGA OUT_CPP\n");
+    return 2;
+  }
+  std::vector<Placement> places = layOut();
+  checkLayout(places);
+
+  std::vector<uint8_t> alpha(static_cast<size_t>(imageWidth * imageHeight), 0);
+  for (int i = 0; i < glyphCount; ++i) {
+    const GlyphDesign& glyph = glyphDesigns[i];
+    if (glyph.width == 0) {
+      if (glyph.path[0] != '\0') fail("glyph " + glyphName(glyph.code) + " has ink but no width");
+      continue;
+    }
+    std::vector<int> coverage = drawGlyph(glyph);
+    int w = glyph.width + 2 * margin;
+    bool leftInk = false;
+    bool rightInk = false;
+    for (int ty = 0; ty < cellHeight + 2 * margin; ++ty) {
+      for (int tx = 0; tx < w; ++tx) {
+        int c = coverage[static_cast<size_t>(ty * w + tx)];
+        if (c == 0) continue;
+        int x = tx - margin;
+        int y = ty - margin;
+        if (x < 0 || x >= glyph.width || y < 0 || y >= cellHeight) {
+          fail("glyph " + glyphName(glyph.code) + " has ink outside its box");
+        }
+        leftInk = leftInk || x == 0;
+        rightInk = rightInk || x == glyph.width - 1;
+        const Placement& place = places[static_cast<size_t>(i)];
+        size_t at = static_cast<size_t>((place.rowTop + y) * imageWidth + place.column + 1 + x);
+        alpha[at] = static_cast<uint8_t>(c);
+      }
+    }
+    if (!leftInk || !rightInk) {
+      fail("glyph " + glyphName(glyph.code) + "'s ink does not reach both sides of its width");
+    }
+  }
+
+  writeFile(argv[1], tgaImage(alpha));
+  writeFile(argv[2], glyphTables(places));
+  return 0;
+}
