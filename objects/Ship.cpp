@@ -73,8 +73,7 @@ int Ship::draw() {
   glPopMatrix();
   // Ghosts shift before the transform, so along the playfield's axes whatever the heading.
   const Float3 shifts[3] = {{ghost.dx, 0, 0}, {0, ghost.dy, 0}, {ghost.dx, ghost.dy, 0}};
-  const bool wanted[3] = {ghost.dx != 0.0f, ghost.dy != 0.0f,
-                          ghost.dx != 0.0f && ghost.dy != 0.0f};
+  const bool wanted[3] = {ghost.dx != 0.0f, ghost.dy != 0.0f, ghost.dx != 0.0f && ghost.dy != 0.0f};
   for (int i = 0; i < 3; ++i) {
     if (!wanted[i]) continue;
     glPushMatrix();

@@ -32,8 +32,8 @@ class PlayState : public GameState {
 
   int32_t score = 0;
   int32_t lives = PlaySpareShips;  // spare ships; the one in play is not counted
-  float respawnTimer = 0.0f;      // seconds until the next ship; 0 while none is pending
-  int32_t rocksLeft = 0;          // kills still needed to clear every rock spawned so far
+  float respawnTimer = 0.0f;       // seconds until the next ship; 0 while none is pending
+  int32_t rocksLeft = 0;           // kills still needed to clear every rock spawned so far
   float waveThreshold = 0.0f;
   float rocksPerWave = PlayFirstWaveRocks;
   float speedBonus = 0.0f;

@@ -1,5 +1,5 @@
 #include "text/BitmapFont.h"
 
-// The glyph tables arrive with the font image; until then the font draws nothing.
-const BitmapFont gameFont = {32,  0,       47,     "victor28pt", "../img/victor28pt.tga",
-                             512, nullptr, nullptr};
+// The tables are generated with the font image (tools/fontgen) and describe it.
+const BitmapFont gameFont = {
+    32, 95, 47, "victor28pt", "../img/victor28pt.tga", 512, gameGlyphMetrics, gameGlyphUvs};

@@ -203,7 +203,7 @@ void logScreenshotFailure(const char* path, const char* reason) {
   writeLog(("screenshot: cannot write " + std::string(path) + ": " + reason).c_str());
 }
 
-// Top-down RGB rows, as PNG wants them; GL hands them bottom-up.
+// RGB rows as GL hands them: bottom-up.
 void readGlPixels(GLenum buffer, int width, int height, std::vector<unsigned char>& pixels) {
   GLint readBuffer = GL_BACK;
   GLint packAlignment = 4;
@@ -214,11 +214,6 @@ void readGlPixels(GLenum buffer, int width, int height, std::vector<unsigned cha
   glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
   glReadBuffer(static_cast<GLenum>(readBuffer));
   glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
-  const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
-  for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
-    std::swap_ranges(pixels.begin() + top * rowBytes, pixels.begin() + (top + 1) * rowBytes,
-                     pixels.begin() + bottom * rowBytes);
-  }
 }
 
 }  // namespace
@@ -318,7 +313,8 @@ bool captureFrame() {
   int width = 0;
   int height = 0;
   if (!windowSize(&width, &height) || width <= 0 || height <= 0) return false;
-  state.capture.assign(static_cast<std::size_t>(width) * height * 3, 0);
+  // Kept every frame while a screenshot is wanted, so it stays a plain read into one buffer.
+  state.capture.resize(static_cast<std::size_t>(width) * height * 3);
   state.captureWidth = width;
   state.captureHeight = height;
   readGlPixels(GL_BACK, width, height, state.capture);
@@ -331,6 +327,8 @@ bool writeScreenshot(const char* path) {
     logScreenshotFailure(path, "no frame was drawn");
     return false;
   }
+  // GL's rows run bottom-up, PNG's top-down.
+  stbi_flip_vertically_on_write(1);
   errno = 0;
   if (stbi_write_png(path, state.captureWidth, state.captureHeight, 3, state.capture.data(),
                      state.captureWidth * 3) == 0) {

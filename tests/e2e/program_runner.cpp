@@ -188,6 +188,26 @@ unsigned long findWindow(const std::string& displayName, const std::string& titl
   return found;
 }
 
+bool waitForDrawing(const std::string& displayName, double timeoutSeconds) {
+  Display* display = XOpenDisplay(displayName.c_str());
+  if (!display) return false;
+  Window root = DefaultRootWindow(display);
+  int width = DisplayWidth(display, DefaultScreen(display));
+  int height = DisplayHeight(display, DefaultScreen(display));
+  bool drawn = false;
+  for (; timeoutSeconds > 0 && !drawn; timeoutSeconds -= 0.05) {
+    if (XImage* image = XGetImage(display, root, 0, 0, width, height, AllPlanes, ZPixmap)) {
+      for (int y = 0; y < height && !drawn; y += 2) {
+        for (int x = 0; x < width && !drawn; x += 2) drawn = (XGetPixel(image, x, y) & 0xff) > 200;
+      }
+      XDestroyImage(image);
+    }
+    if (!drawn) usleep(50000);
+  }
+  XCloseDisplay(display);
+  return drawn;
+}
+
 bool pressKey(const std::string& displayName, unsigned long window, const char* keysym) {
   Display* display = XOpenDisplay(displayName.c_str());
   if (!display) return false;

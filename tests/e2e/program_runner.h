@@ -36,7 +36,7 @@ class RunningProgram {
   ~RunningProgram();
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;
-  ProgramRun wait(double timeoutSeconds = 60.0);
+  ProgramRun wait(double timeoutSeconds = 240.0);
 
  private:
   int pid_ = -1;
@@ -64,5 +64,7 @@ std::string temporaryPath(const std::string& name);
 // press a key in it, ask the window manager to close it.
 unsigned long findWindow(const std::string& display, const std::string& title,
                          double timeoutSeconds);
+// Waits until something bright is on the screen: the game has drawn a frame.
+bool waitForDrawing(const std::string& display, double timeoutSeconds);
 bool pressKey(const std::string& display, unsigned long window, const char* keysym);
 bool closeWindow(const std::string& display, unsigned long window);

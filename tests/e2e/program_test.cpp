@@ -82,6 +82,7 @@ TEST_P(Ending, EndsWithStatusZeroAndNoLeakLine) {
   RunningProgram game(Program, {"--screenshot", shot}, display.name());
   unsigned long window = findWindow(display.name(), Title, 20.0);
   ASSERT_NE(window, 0u) << "the window never appeared";
+  ASSERT_TRUE(waitForDrawing(display.name(), 60.0)) << "the title was never drawn";
   std::string how = GetParam();
   if (how == "escape") {
     ASSERT_TRUE(pressKey(display.name(), window, "Escape"));

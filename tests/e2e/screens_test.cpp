@@ -15,8 +15,8 @@ struct Area {
 };
 
 struct Census {
-  int white = 0;    // bright and neutral: text and outlines
-  int frame = 0;    // the HUD's dark grey
+  int white = 0;     // bright and neutral: text and outlines
+  int frame = 0;     // the HUD's dark grey
   int coloured = 0;  // anything not grey: nothing of the game is coloured
 };
 
@@ -60,9 +60,9 @@ TEST(Screens, TitleShowsWhiteTextsOnBlack) {
 }
 
 TEST(Screens, PlayShowsTheBarTheOutlineAndTheShip) {
-  Picture p = shoot({"--seed", "1", "--fixed-dt", "0.0166667", "--press", "10:start", "--frames",
-                     "120"},
-                    "play.png");
+  Picture p =
+      shoot({"--seed", "1", "--fixed-dt", "0.0166667", "--press", "10:start", "--frames", "120"},
+            "play.png");
   if (p.width != 800) return;
   EXPECT_EQ(census(p, {0, 0, 30, 60}).frame, 30 * 60) << "the top bar's corner";
   EXPECT_EQ(census(p, {0, 597, 800, 600}).frame, 800 * 3) << "the bottom strip";
@@ -73,11 +73,11 @@ TEST(Screens, PlayShowsTheBarTheOutlineAndTheShip) {
 }
 
 TEST(Screens, GameOverShowsItsTextOverTheDriftingRocks) {
-  // Thrusting straight down into the rocks' paths loses the four ships quickly; see
-  // GameOverScript in the unit tests for how this script was found.
-  Picture p = shoot({"--seed", "3", "--fixed-dt", "0.0166667", "--press",
-                     "10:start,20:thrust:60,400:thrust:60,700:thrust:60,1000:thrust:60",
-                     "--frames", "3000"},
+  // Holding thrust from the start, every ship races down the middle column, wrapping, until
+  // a rock crossing it takes the ship: with seed 1, in steps of 1/20 s, the four ships are
+  // gone within 45 s of game time.
+  Picture p = shoot({"--seed", "1", "--fixed-dt", "0.05", "--press", "4:start,6:thrust:100000",
+                     "--frames", "900"},
                     "over.png");
   if (p.width != 800) return;
   EXPECT_GT(census(p, {60, 90, 760, 260}).white, 4000) << "GAME OVER";

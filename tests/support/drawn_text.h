@@ -10,8 +10,8 @@
 
 struct DrawnText {
   std::string text;
-  float x = 0;     // left edge of the first quad
-  float top = 0;   // top edge of the first quad
+  float x = 0;      // left edge of the first quad
+  float top = 0;    // top edge of the first quad
   float right = 0;  // right edge of the rightmost quad
   float bottom = 0;
 };

@@ -1,8 +1,7 @@
 // What the player sees: the HUD's frame and numbers, and the title and game-over texts,
 // read back from the GL calls of whole frames.
-#include <gtest/gtest.h>
-
 #include <GL/gl.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -70,8 +69,9 @@ TEST_F(Screens, HudDrawsTheFrameThenTheOutlineThenTheBarTexts) {
   for (const glrec::Call& call : glrec::calls()) {
     if (call.name == "glPolygonMode" || call.name == "glColor3ub") {
       order.push_back(call.name + (call.args.back() == GL_FILL ? " fill"
-                                   : call.args.back() == GL_LINE ? " line"
-                                                                 : " " + std::to_string(int(call.args[0]))));
+                                   : call.args.back() == GL_LINE
+                                       ? " line"
+                                       : " " + std::to_string(int(call.args[0]))));
     }
     if (call.name == "glVertex2f") corners.push_back(call.args);
     if (call.name == "glOrtho") break;

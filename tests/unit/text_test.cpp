@@ -1,7 +1,6 @@
 // Text drawing and number formatting, checked through the GL calls they make.
-#include <gtest/gtest.h>
-
 #include <GL/gl.h>
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
@@ -34,7 +33,8 @@ std::vector<Vertex> drawnVertices() {
       v = static_cast<float>(call.args[1]);
     } else if (call.name == "glVertex3f") {
       EXPECT_EQ(call.args[2], 0.0);
-      vertices.push_back({u, v, static_cast<float>(call.args[0]), static_cast<float>(call.args[1])});
+      vertices.push_back(
+          {u, v, static_cast<float>(call.args[0]), static_cast<float>(call.args[1])});
     }
   }
   return vertices;
@@ -48,9 +48,9 @@ TEST_F(Text, DrawsAGlyphPerQuadAndMovesThePenByItsAdvance) {
   ASSERT_EQ(v.size(), 8u);
   const float vBottom = 0.207436f + 46.0f / 512.0f;
   const Vertex expected[8] = {
-      {0.156863f, 0.207436f, 0, 0},  {0.156863f, vBottom, 0, 46},   // "A" down its left edge,
-      {0.219608f, vBottom, 13, 46},  {0.219608f, 0.207436f, 13, 0}, // along and up its right
-      {0.227451f, 0.207436f, 16, 0}, {0.227451f, vBottom, 16, 46},  // "B" after a pen of 15
+      {0.156863f, 0.207436f, 0, 0},  {0.156863f, vBottom, 0, 46},    // "A" down its left edge,
+      {0.219608f, vBottom, 13, 46},  {0.219608f, 0.207436f, 13, 0},  // along and up its right
+      {0.227451f, 0.207436f, 16, 0}, {0.227451f, vBottom, 16, 46},   // "B" after a pen of 15
       {0.290196f, vBottom, 29, 46},  {0.290196f, 0.207436f, 29, 0},
   };
   for (int i = 0; i < 8; ++i) {
@@ -63,10 +63,9 @@ TEST_F(Text, DrawsAGlyphPerQuadAndMovesThePenByItsAdvance) {
 
 TEST_F(Text, SetsItsStateBindsTheFontAndLeavesTexturingAndBlendingOff) {
   drawText(TestFont, "", 0.1f, 0.5f, 0.5f, 0x11223344, 0.0f);
-  EXPECT_EQ(glrec::names(),
-            (std::vector<std::string>{"glPolygonMode", "glEnable", "glTexEnvi", "glEnable",
-                                      "glBlendFunc", "glColor4ub", "glBegin", "glEnd", "glDisable",
-                                      "glDisable"}));
+  EXPECT_EQ(glrec::names(), (std::vector<std::string>{
+                                "glPolygonMode", "glEnable", "glTexEnvi", "glEnable", "glBlendFunc",
+                                "glColor4ub", "glBegin", "glEnd", "glDisable", "glDisable"}));
   auto calls = glrec::calls();
   EXPECT_EQ(calls[0].args, (std::vector<double>{GL_FRONT, GL_FILL}));
   EXPECT_EQ(calls[1].args[0], GL_TEXTURE_2D);
@@ -95,7 +94,11 @@ TEST_F(Text, LineBreaksStartAtXAndLaterLinesAreOneScaleStepTaller) {
 }
 
 TEST_F(Text, CharactersWithoutGlyphsDrawNothingAndKeepThePen) {
-  drawText(TestFont, "\x01?\x7f\xff" "A" "\x80", 47.0f, 0.0f, 0.0f, 0xFFFFFFFF, 0.0f);
+  drawText(TestFont,
+           "\x01?\x7f\xff"
+           "A"
+           "\x80",
+           47.0f, 0.0f, 0.0f, 0xFFFFFFFF, 0.0f);
   std::vector<Vertex> v = drawnVertices();
   ASSERT_EQ(v.size(), 4u);
   EXPECT_FLOAT_EQ(v[0].x, 0.0f);
@@ -119,10 +122,11 @@ struct NumberCase {
 
 TEST(FormatNumber, RightAlignsPadsAndDropsWhatDoesNotFit) {
   const NumberCase cases[] = {
-      {7, 1234, true, "001234"}, {7, 1234, false, "  1234"}, {4, 0, false, "  0"},
-      {4, 0, true, "000"},       {4, 12345, false, "345"},   {7, 1234500, true, "234500"},
-      {3, 100, false, "00"},     {3, 7, false, " 7"},        {1, 5, true, ""},
-      {11, 4294967295u, false, "4294967295"},
+      {7, 1234, true, "001234"}, {7, 1234, false, "  1234"},
+      {4, 0, false, "  0"},      {4, 0, true, "000"},
+      {4, 12345, false, "345"},  {7, 1234500, true, "234500"},
+      {3, 100, false, "00"},     {3, 7, false, " 7"},
+      {1, 5, true, ""},          {11, 4294967295u, false, "4294967295"},
   };
   for (const NumberCase& c : cases) {
     char buffer[16];
