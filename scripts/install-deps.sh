@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential      # g++ 12 and make
   clang                # the second compiler; the sanitizer build uses it
+  clang-format         # the code-format check among the tests
   cmake                # the build
   pkg-config           # finds freeglut, SDL2_mixer and stb
   freeglut3-dev        # window, keyboard and the wire spheres
