@@ -110,8 +110,8 @@ class Soak : public GameFixture, public ::testing::WithParamInterface<uint32_t> 
       uint32_t releasePerThousand;
     };
     static const Control controls[] = {
-        {QeButtonFire, 400, 600},     {QeButtonThrust, 20, 30},  {QeButtonTurnLeft, 40, 30},
-        {QeButtonTurnRight, 40, 30}, {QeButtonStart, 20, 500},  {QeButtonReset, 0, 900},
+        {QeButtonFire, 400, 600},    {QeButtonThrust, 20, 30}, {QeButtonTurnLeft, 40, 30},
+        {QeButtonTurnRight, 40, 30}, {QeButtonStart, 20, 500}, {QeButtonReset, 0, 900},
     };
     for (const Control& c : controls) {
       bool held = qeInpButton(c.button) % 2 == 1;
