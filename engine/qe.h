@@ -94,7 +94,8 @@ int qeSndPlay(const char* name);
 // Loads an image file (TGA, PNG, ...) as an RGBA texture under a name.
 // Returns 0, or -1 when it cannot be read (a log line names the file). flags must be 0.
 int qeImgNew(const char* name, int flags, const char* path);
-// Binds the named texture for 2-D texturing; an unknown name binds none and returns -1.
+// Binds the named texture for 2-D texturing. An unknown name (an image that failed to load)
+// binds a fully clear texture, so what is drawn with it shows nothing, and returns -1.
 int qeTexBind(const char* name);
 
 // --- Text and log ---------------------------------------------------------------------

@@ -16,6 +16,9 @@ namespace {
 constexpr int MaxImageSide = 8192;
 
 std::unordered_map<std::string, GLuint> textures;
+// Bound for a name that has no image: one clear texel, so whatever is drawn with it shows
+// nothing rather than untextured blocks (text from a missing font stays invisible).
+GLuint clearTexture = 0;
 
 void logLoadFailure(const char* path, const std::string& reason) {
   writeLog(("image: cannot load " + std::string(path) + ": " + reason).c_str());
@@ -51,13 +54,23 @@ GLuint upload(const unsigned char* pixels, int width, int height) {
   return texture;
 }
 
+GLuint clearTextureForMissingNames() {
+  if (clearTexture == 0) {
+    const unsigned char clear[4] = {0, 0, 0, 0};
+    clearTexture = upload(clear, 1, 1);
+  }
+  return clearTexture;
+}
+
 }  // namespace
 
 void backend::releaseImages(bool contextAlive) {
   if (contextAlive) {
     for (const auto& entry : textures) glDeleteTextures(1, &entry.second);
+    if (clearTexture != 0) glDeleteTextures(1, &clearTexture);
   }
   textures.clear();
+  clearTexture = 0;
 }
 
 int loadImage(const char* name, const char* path) {
@@ -74,17 +87,23 @@ int loadImage(const char* name, const char* path) {
   int width = 0;
   int height = 0;
   int channels = 0;
-  unsigned char* pixels = stbi_load(path, &width, &height, &channels, 4);
-  if (pixels == nullptr) {
+  // The size first, from the header alone: a damaged or hostile header must not make us
+  // decode gigabytes.
+  if (!stbi_info(path, &width, &height, &channels)) {
     const char* reason = stbi_failure_reason();
-    logLoadFailure(path, reason != nullptr ? reason : "cannot decode");
+    logLoadFailure(path, reason != nullptr ? reason : "not an image");
     return -1;
   }
   const int maxSide = maxTextureSide();
   if (width > maxSide || height > maxSide) {
     logLoadFailure(path, std::to_string(width) + "x" + std::to_string(height) + " is larger than " +
                              std::to_string(maxSide) + " a side");
-    stbi_image_free(pixels);
+    return -1;
+  }
+  unsigned char* pixels = stbi_load(path, &width, &height, &channels, 4);
+  if (pixels == nullptr) {
+    const char* reason = stbi_failure_reason();
+    logLoadFailure(path, reason != nullptr ? reason : "cannot decode");
     return -1;
   }
   textures[name] = upload(pixels, width, height);
@@ -96,7 +115,7 @@ int bindTexture(const char* name) {
   if (!backend::windowAlive()) return -1;
   const auto found = name != nullptr ? textures.find(name) : textures.end();
   if (found == textures.end()) {
-    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindTexture(GL_TEXTURE_2D, clearTextureForMissingNames());
     return -1;
   }
   glBindTexture(GL_TEXTURE_2D, found->second);
