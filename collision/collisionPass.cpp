@@ -12,19 +12,39 @@
 
 namespace {
 
+// What the pair tests read of an object: where it is, whether it wraps, and the box it
+// sweeps this frame.
+struct Footprint {
+  float x, y;
+  bool wrapX, wrapY;
+  float lowX, highX, lowY, highY;
+};
+
+Footprint footprintOf(const GameObject& object) {
+  const Float3& p = object.prevPosition;
+  const Float3& n = object.transform.position;
+  float r = object.radius;
+  return {n.x,
+          n.y,
+          object.wrapX,
+          object.wrapY,
+          std::min(p.x, n.x) - r,
+          std::max(p.x, n.x) + r,
+          std::min(p.y, n.y) - r,
+          std::max(p.y, n.y) + r};
+}
+
 // The shift that brings `second` to `first`'s side of a seam both of them wrap across.
 // Strictly more than half a period apart: exactly half gets no shift.
-Float3 wrapOffset(const GameObject& first, const GameObject& second) {
+Float3 wrapOffset(const Footprint& first, const Footprint& second) {
   Float3 offset;
-  const Float3& p = first.transform.position;
-  const Float3& q = second.transform.position;
-  float dx = p.x - q.x;
+  float dx = first.x - second.x;
   if (std::fabs(dx) > CollisionHalfPeriodX && first.wrapX && second.wrapX) {
-    offset.x = q.x < p.x ? PlayfieldWidth : -PlayfieldWidth;
+    offset.x = second.x < first.x ? PlayfieldWidth : -PlayfieldWidth;
   }
-  float dy = p.y - q.y;
+  float dy = first.y - second.y;
   if (std::fabs(dy) > CollisionHalfPeriodY && first.wrapY && second.wrapY) {
-    offset.y = q.y < p.y ? PlayfieldHeight : -PlayfieldHeight;
+    offset.y = second.y < first.y ? PlayfieldHeight : -PlayfieldHeight;
   }
   return offset;
 }
@@ -36,6 +56,12 @@ bool axisOverlaps(float firstPrev, float firstNow, float firstRadius, float seco
   float secondLow = std::min(secondPrev, secondNow) - secondRadius + shift;
   float secondHigh = std::max(secondPrev, secondNow) + secondRadius + shift;
   return secondHigh >= firstLow && secondLow <= firstHigh;
+}
+
+// The same test on boxes worked out once per frame: the same sums, so the same answers.
+bool boxesOverlap(const Footprint& first, const Footprint& second, const Float3& shift) {
+  return second.highX + shift.x >= first.lowX && second.lowX + shift.x <= first.highX &&
+         second.highY + shift.y >= first.lowY && second.lowY + shift.y <= first.highY;
 }
 
 // Seen from the rock, the shot runs along a segment; it hits when that comes within the sum
@@ -58,6 +84,57 @@ bool shipMeetsRock(const GameObject& ship, const GameObject& rock, const Float3&
   return qeColSweptSphere(0, start.data(), end.data(), rock.radius, turned.data(),
                           shipMesh.vertexCount, shipMesh.faceCount, shipMesh.vertices[0].data(),
                           shipMesh.faces) >= 0;
+}
+
+// The narrow phase of a pair whose boxes overlap, lower type id first, and on a hit both
+// reactions.
+bool touch(GameObject* a, int aId, GameObject* b, const Float3& offset) {
+  bool hit =
+      aId == ObjectTypeAsteroid ? rockMeetsShot(*a, *b, offset) : shipMeetsRock(*a, *b, offset);
+  if (!hit) return false;
+  a->collide(b);
+  b->collide(a);
+  return true;
+}
+
+// Rocks meet shots and ships, and nothing else meets anything, so the pass sorts the live
+// objects once into rocks and the rest, in list order, and pairs only across the two: most
+// pairs (rock and rock, anything and the HUD) are never looked at. Fixed storage, so a frame
+// allocates nothing; a longer list takes the plain walk over every pair.
+constexpr int PassCapacity = 2048;
+
+struct Candidate {
+  GameObject* object;
+  int position;  // in the list, for the list's order across the two groups
+  int typeId;
+  Footprint at;
+};
+
+Candidate rocks[PassCapacity];
+Candidate partners[PassCapacity];  // shots and ships
+
+// Tests `a` against the group's candidates from `first` on, in order, until `a` dies.
+void meetGroup(const Candidate& a, const Candidate* group, int first, int count) {
+  for (int k = first; k < count; ++k) {
+    const Candidate& b = group[k];
+    const Candidate& low = a.typeId < b.typeId ? a : b;
+    const Candidate& high = a.typeId < b.typeId ? b : a;
+    Float3 offset = wrapOffset(low.at, high.at);
+    // The box test has no effects, so it may go before the look at b's dead flag.
+    if (!boxesOverlap(low.at, high.at, offset) || b.object->dead) continue;
+    touch(low.object, low.typeId, high.object, offset);
+    if (a.object->dead) return;
+  }
+}
+
+void passOverEveryPair(GameState& state) {
+  for (GameObject* a = state.objects; a; a = a->next) {
+    if (a->dead) continue;
+    for (GameObject* b = a->next; b; b = b->next) {
+      if (!b->dead) collidePair(a, b);
+      if (a->dead) break;
+    }
+  }
 }
 
 }  // namespace
@@ -83,23 +160,46 @@ bool collidePair(GameObject* a, GameObject* b) {
   bool rockAndShot = aId == ObjectTypeAsteroid && bId == ObjectTypeProjectile;
   bool shipAndRock = aId == ObjectTypeShip && bId == ObjectTypeAsteroid;
   if (!rockAndShot && !shipAndRock) return false;
-  Float3 offset = wrapOffset(*a, *b);
-  if (!sweptBoxesOverlap(a, b, &offset)) return false;
-  bool hit = rockAndShot ? rockMeetsShot(*a, *b, offset) : shipMeetsRock(*a, *b, offset);
-  if (!hit) return false;
-  a->collide(b);
-  b->collide(a);
-  return true;
+  Footprint aAt = footprintOf(*a);
+  Footprint bAt = footprintOf(*b);
+  Float3 offset = wrapOffset(aAt, bAt);
+  return boxesOverlap(aAt, bAt, offset) && touch(a, aId, b, offset);
 }
 
 int collisionPass() {
   GameState* state = gameContext.currentState;
   if (!state) return 0;
-  for (GameObject* a = state->objects; a; a = a->next) {
-    if (a->dead) continue;
-    for (GameObject* b = a->next; b; b = b->next) {
-      if (!b->dead) collidePair(a, b);
-      if (a->dead) break;
+  int rockCount = 0;
+  int partnerCount = 0;
+  int position = 0;
+  for (GameObject* o = state->objects; o; o = o->next, ++position) {
+    if (o->dead) continue;
+    int id = o->typeId();
+    bool rock = id == ObjectTypeAsteroid;
+    if (!rock && id != ObjectTypeShip && id != ObjectTypeProjectile) continue;
+    int& count = rock ? rockCount : partnerCount;
+    if (count == PassCapacity) {
+      passOverEveryPair(*state);
+      return 0;
+    }
+    Candidate& slot = (rock ? rocks : partners)[count++];
+    slot.object = o;
+    slot.position = position;
+    slot.typeId = id;
+    slot.at = footprintOf(*o);
+  }
+  // In list order: each candidate meets the other group's candidates that come after it.
+  int r = 0;
+  int p = 0;
+  while (r < rockCount || p < partnerCount) {
+    bool rockNext =
+        p == partnerCount || (r < rockCount && rocks[r].position < partners[p].position);
+    if (rockNext) {
+      const Candidate& rock = rocks[r++];
+      if (!rock.object->dead) meetGroup(rock, partners, p, partnerCount);
+    } else {
+      const Candidate& partner = partners[p++];
+      if (!partner.object->dead) meetGroup(partner, rocks, r, rockCount);
     }
   }
   return 0;

@@ -19,8 +19,9 @@ void showMousePointer(bool visible);
 // Asks the driver to sync presentation with the display. Returns true when it accepted.
 bool requestVsync(bool on);
 
-// Handles pending window events, feeding keys to the core's buttons. Returns false once
-// the window has been closed or Esc pressed.
+// Handles pending window and game-controller events, feeding keys and pads to the core's
+// buttons. Returns false once the window has been closed, Esc pressed or the process asked
+// to end (Ctrl-C, a termination signal).
 bool pumpEvents();
 // Shows the frame just drawn.
 void presentFrame();
@@ -31,6 +32,9 @@ bool captureFrame();
 bool writeScreenshot(const char* path);
 // Drawable size of the window in pixels; false when there is none.
 bool windowSize(int* width, int* height);
+// False while the window is minimised, hidden or wholly covered: a frame drawn then would
+// not be seen.
+bool windowVisible();
 
 // Monotonic seconds, from an arbitrary origin.
 double now();

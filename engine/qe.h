@@ -91,7 +91,7 @@ int qeSndPlay(const char* name);
 
 // --- Images ---------------------------------------------------------------------------
 
-// Loads an image file (TGA, PNG, ...) as an RGBA texture under a name.
+// Loads a TGA or PNG file as an RGBA texture under a name.
 // Returns 0, or -1 when it cannot be read (a log line names the file). flags must be 0.
 int qeImgNew(const char* name, int flags, const char* path);
 // Binds the named texture for 2-D texturing. An unknown name (an image that failed to load)

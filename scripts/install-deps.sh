@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential      # g++ 12 and make
   clang                # the second compiler; the sanitizer build uses it
+  libclang-rt-14-dev   # libFuzzer, for the sanitizer build's fuzz tests
   clang-format         # the code-format check among the tests
   cmake                # the build
   pkg-config           # finds freeglut, SDL2_mixer and stb
@@ -21,6 +22,9 @@ packages=(
   xvfb                 # a virtual display for the end-to-end tests
   xauth                # xvfb-run needs it
   libgl1-mesa-dri      # Mesa's software renderer, for Xvfb
+  desktop-file-utils   # the install test validates the desktop entry
+  valgrind             # the memory test runs the program under memcheck
+  gdb                  # the allocation-failure test counts the game's allocations
 )
 
 missing=()

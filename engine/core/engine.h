@@ -73,6 +73,18 @@ void setProgramFolder(const std::string& folder);
 int logicalWidth();
 int logicalHeight();
 
+// A rectangle of the window in GL's terms: pixels, origin at the bottom left.
+struct Viewport {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+// Where the game's picture goes: the largest rectangle of the logical size's shape that fits
+// the window, centred, so a window of another shape gets bars instead of a stretched picture.
+// Empty for a window without area; the whole window for a logical size without area.
+Viewport letterbox(int windowWidth, int windowHeight, int logicalWidth, int logicalHeight);
+
 // One turn of the loop without events or presentation: fixes the frame's time, clears the
 // frame and runs the frame functions. The loop is made of these; tests drive frames with it.
 void runFrame(double frameTime);

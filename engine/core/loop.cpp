@@ -63,8 +63,13 @@ void updateFpsTitle(long frame, double time, long& lastFrame, double& lastTime) 
 void beginFrame() {
   int width = 0;
   int height = 0;
-  if (platform::windowSize(&width, &height)) glViewport(0, 0, width, height);
+  if (platform::windowSize(&width, &height)) {
+    // The game draws in its own size and shape, scaled to fit; the rest of the window is bars.
+    const Viewport picture = letterbox(width, height, core.width, core.height);
+    glViewport(picture.x, picture.y, picture.width, picture.height);
+  }
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  // Clearing ignores the viewport (there is no scissor), so this blacks the bars as well.
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (core.enabledOptions & QeOptionLighting) {
     glMatrixMode(GL_MODELVIEW);
@@ -119,19 +124,41 @@ int logicalHeight() { return core.height; }
 
 void setProgramFolder(const std::string& folder) { core.programFolder = folder; }
 
-std::string resolveDataPath(const char* path) {
-  std::string text = path ? path : "";
-  if (text.empty() || text[0] == '/') return text;
-  if (core.programFolder.empty()) core.programFolder = folderOfRunningProgram();
-  std::string folder = core.programFolder;
-  // Fold leading "../" into the folder, so log lines name the file plainly. The folder
-  // comes from /proc/self/exe and holds no symbolic links, so this changes no meaning.
+namespace {
+
+// A relative path taken from a folder, with its leading "../" folded into the folder so log
+// lines name the file plainly. The program's folder comes from /proc/self/exe and holds no
+// symbolic links, so this changes no meaning.
+std::string joinFolded(std::string folder, std::string text) {
   while (text.rfind("../", 0) == 0 && folder.rfind('/', 0) == 0) {
     size_t slash = folder.rfind('/');
     folder = slash == 0 ? "/" : folder.substr(0, slash);  // the root's parent is the root
     text = text.substr(3);
   }
   return folder + (folder.back() == '/' ? "" : "/") + text;
+}
+
+}  // namespace
+
+// Beside the program's folder first, as in the build tree (bin/vorlane, snd/, img/). Then the
+// installed data folder, which the build gives relative to the installed program's folder
+// (games/vorlane, share/games/vorlane/snd/...), so a prefix that moves as a whole still
+// finds its data: the data folder stands where the build tree's root stands, and the path
+// is taken from a bin/ inside it as from the build's bin/. A file in neither place is named
+// where the build tree would have it.
+std::string resolveDataPath(const char* path) {
+  std::string text = path ? path : "";
+  if (text.empty() || text[0] == '/') return text;
+  if (core.programFolder.empty()) core.programFolder = folderOfRunningProgram();
+  std::string beside = joinFolded(core.programFolder, text);
+#ifdef VORLANE_INSTALLED_DATA
+  if (access(beside.c_str(), F_OK) != 0) {
+    std::string installed =
+        joinFolded(joinFolded(core.programFolder, VORLANE_INSTALLED_DATA "/bin"), text);
+    if (access(installed.c_str(), F_OK) == 0) return installed;
+  }
+#endif
+  return beside;
 }
 
 void runFrame(double frameTime) {
@@ -196,8 +223,24 @@ int qeForever() {
   long fpsFrame = 0;
   double fpsTime = 0.0;
   bool drew = false;
-  for (long frame = 1;; ++frame) {
-    if (!engine::platform::pumpEvents()) break;
+  // While the window cannot be seen the loop only looks at events now and then: such turns
+  // draw nothing and are not frames (--frames and --press count drawn frames only).
+  constexpr double HiddenPollSeconds = 0.1;
+  double hiddenSince = -1.0;  // < 0: shown
+  long frame = 0;
+  while (engine::platform::pumpEvents()) {
+    if (!engine::platform::windowVisible()) {
+      const double now = engine::platform::now();
+      if (hiddenSince < 0.0) hiddenSince = now;
+      engine::platform::sleepUntil(now + HiddenPollSeconds);
+      continue;
+    }
+    if (hiddenSince >= 0.0) {
+      // The game's clock stood still meanwhile, so the next frame moves it by one frame only.
+      core.startTime += engine::platform::now() - hiddenSince;
+      hiddenSince = -1.0;
+    }
+    ++frame;
     engine::input::applyScript(frame);
     engine::runFrame(fixedStep ? static_cast<double>(frame) * options.fixedDt
                                : engine::platform::now() - core.startTime);

@@ -4,10 +4,12 @@
 #include <SDL_mixer.h>
 #include <dlfcn.h>
 
-#include <cerrno>
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/platform.h"
 #include "engine/platform/backend.h"
@@ -19,6 +21,9 @@ namespace {
 constexpr int VoiceChannels = static_cast<int>(QeSoundVoiceCount);  // channels 0 to 7
 constexpr int SharedChannels = 8;
 constexpr int SharedGroup = 1;
+// The music, our longest sound, is a few MB; a file past this is not one of ours, and
+// decoded at the device's rate it would take several times as much memory.
+constexpr size_t MaxSoundBytes = size_t(64) << 20;
 
 struct Sound {
   Mix_Chunk* chunk = nullptr;  // null for a stop-all entry or a failed load
@@ -97,6 +102,32 @@ void logLoadFailure(const char* path, const char* reason) {
   writeLog(("audio: cannot load " + std::string(path) + ": " + reason).c_str());
 }
 
+uint32_t littleEndian32(const unsigned char* at) {
+  return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+}
+
+// SDL allocates a WAV's data chunk at the size its header claims and plays a short one as far
+// as it goes, so a damaged size would cost gigabytes or pass for a sound. Every chunk up to
+// the data must be there in full. Empty when the file holds up.
+std::string wavDamage(const unsigned char* bytes, size_t size) {
+  if (size < 12 || std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0) {
+    return "not a WAV file";
+  }
+  for (size_t at = 12; size - at >= 8;) {
+    const size_t claimed = littleEndian32(bytes + at + 4);
+    const size_t there = size - (at + 8);
+    const bool data = std::memcmp(bytes + at, "data", 4) == 0;
+    if (claimed > there) {
+      return std::string(data ? "its data" : "a chunk before its data") + " claims " +
+             std::to_string(claimed) + " bytes but only " + std::to_string(there) + " follow";
+    }
+    if (data) return {};
+    // Chunks are padded to an even size.
+    at = std::min(size, at + 8 + claimed + (claimed & 1));
+  }
+  return "no data chunk";
+}
+
 void playChunk(const Sound& sound) {
   const int loops = (sound.flags & QeSoundLoop) ? -1 : 0;
   const int voice = voiceOf(sound.flags);
@@ -148,18 +179,28 @@ int loadSound(const char* name, unsigned flags, const char* path) {
     writeLog(("audio: cannot load sound " + std::string(name) + ": no file").c_str());
     return -1;
   }
-  errno = 0;
-  SDL_RWops* file = SDL_RWFromFile(path, "rb");
-  if (file == nullptr) {
-    logLoadFailure(path, errno != 0 ? std::strerror(errno) : SDL_GetError());
-    return -1;
+  std::vector<unsigned char> bytes;
+  std::string reason;
+  if (backend::readFile(path, MaxSoundBytes, bytes, reason)) {
+    sound.chunk = backend::decodeSound(bytes.data(), bytes.size(), reason);
   }
-  sound.chunk = Mix_LoadWAV_RW(file, 1);
   if (sound.chunk == nullptr) {
-    logLoadFailure(path, Mix_GetError());
+    logLoadFailure(path, reason.c_str());
     return -1;
   }
   return 0;
+}
+
+Mix_Chunk* backend::decodeSound(const unsigned char* bytes, size_t size, std::string& reason) {
+  // Only WAVs: SDL_mixer's other loaders would trust their headers just the same.
+  reason = size == 0              ? "empty file"
+           : size > MaxSoundBytes ? "larger than any sound of ours"
+                                  : wavDamage(bytes, size);
+  if (!reason.empty()) return nullptr;
+  SDL_RWops* memory = SDL_RWFromConstMem(bytes, static_cast<int>(size));
+  Mix_Chunk* chunk = memory != nullptr ? Mix_LoadWAV_RW(memory, 1) : nullptr;
+  if (chunk == nullptr) reason = backend::plainReason(Mix_GetError(), "cannot decode");
+  return chunk;
 }
 
 int playSound(const char* name) {

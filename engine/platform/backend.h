@@ -1,6 +1,14 @@
 // How the backend's own files reach each other: window.cpp owns the window and starts and
-// stops sound and images with it. Nothing outside engine/platform/ includes this.
+// stops sound, images and pads with it. Nothing outside engine/platform/ includes this but the
+// fuzz targets, which feed the decoders below without a window.
 #pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct Mix_Chunk;
 
 namespace engine::platform::backend {
 
@@ -14,5 +22,40 @@ void stopAudio();
 
 // Forgets every texture; deletes them from GL only while the context still exists.
 void releaseImages(bool contextAlive);
+
+// Starts SDL's game-controller support: pads plugged in now or later hold the game's buttons.
+void startPads();
+// Closes every pad, letting go of its buttons.
+void stopPads();
+// Handles SDL's pending events: pads plugged in or out, their sticks and buttons. Returns
+// false once SDL has passed on a request to end the process (Ctrl-C, a termination signal).
+bool pumpSdlEvents();
+
+// Reads a whole file; refuses one larger than maxBytes before allocating for it. On failure
+// `reason` says why, for the log.
+bool readFile(const char* path, size_t maxBytes, std::vector<unsigned char>& bytes,
+              std::string& reason);
+
+// A decoder's reason for the log, as one line of plain text: stb copies bytes of the file into
+// some of its messages. Empty reasons become `fallback`.
+std::string plainReason(const char* reason, const char* fallback);
+
+// Decodes a WAV file's bytes into a chunk for the open mixer, once its chunks are checked
+// against the bytes there are. Null, with `reason` set, when the bytes are refused.
+Mix_Chunk* decodeSound(const unsigned char* bytes, size_t size, std::string& reason);
+
+struct FreeDecodedPixels {
+  void operator()(unsigned char* pixels) const;
+};
+
+// An image decoded to RGBA, rows top first; no pixels when it was refused.
+struct DecodedImage {
+  int width = 0;
+  int height = 0;
+  std::unique_ptr<unsigned char, FreeDecodedPixels> rgba;
+};
+// Decodes an image file's bytes, refusing one wider or taller than maxSide from its header
+// alone, before any pixel is decoded. On failure `reason` says why.
+DecodedImage decodeImage(const unsigned char* bytes, size_t size, int maxSide, std::string& reason);
 
 }  // namespace engine::platform::backend

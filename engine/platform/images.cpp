@@ -1,10 +1,12 @@
-// Images by name: decoded by stb_image, kept as RGBA GL textures.
+// Images by name: TGA and PNG files decoded by stb_image, kept as RGBA GL textures.
 #include <GL/gl.h>
 #include <stb_image.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/platform.h"
 #include "engine/platform/backend.h"
@@ -14,6 +16,8 @@ namespace {
 
 // No image of ours comes near this; anything bigger is a broken or hostile file.
 constexpr int MaxImageSide = 8192;
+// The largest file such an image needs: uncompressed RGBA, with room for a header and palette.
+constexpr size_t MaxImageBytes = size_t(4) * MaxImageSide * MaxImageSide + (size_t(1) << 20);
 
 std::unordered_map<std::string, GLuint> textures;
 // Bound for a name that has no image: one clear texel, so whatever is drawn with it shows
@@ -35,6 +39,66 @@ int maxTextureSide() {
   GLint side = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
   return side > 0 ? std::min(side, MaxImageSide) : MaxImageSide;
+}
+
+unsigned littleEndian16(const unsigned char* at) { return at[0] | unsigned(at[1]) << 8; }
+
+size_t bigEndian32(const unsigned char* at) {
+  return size_t(at[0]) << 24 | size_t(at[1]) << 16 | size_t(at[2]) << 8 | at[3];
+}
+
+bool isPng(const unsigned char* bytes, size_t size) {
+  static const unsigned char Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  return size >= 8 && std::memcmp(bytes, Signature, 8) == 0;
+}
+
+bool runLengthTga(const unsigned char* bytes) { return bytes[2] >= 9 && bytes[2] <= 11; }
+
+// A colour-map type of 0 or 1 and an image type stb decodes. No other format stb reads can
+// start like this, so stb takes these bytes for a TGA and nothing else.
+bool isTga(const unsigned char* bytes, size_t size) {
+  return size >= 18 && bytes[1] <= 1 && ((bytes[2] >= 1 && bytes[2] <= 3) || runLengthTga(bytes));
+}
+
+// stb reserves a PNG chunk at the length its header claims before it reads the chunk, so a
+// damaged length would cost gigabytes. Every chunk up to the end chunk must be there in full.
+std::string pngDamage(const unsigned char* bytes, size_t size) {
+  for (size_t at = 8; size - at >= 12;) {
+    const size_t claimed = bigEndian32(bytes + at);
+    const size_t there = size - (at + 12);
+    if (claimed > there) {
+      return "truncated: a chunk claims " + std::to_string(claimed) + " bytes but only " +
+             std::to_string(there) + " follow";
+    }
+    if (std::memcmp(bytes + at + 4, "IEND", 4) == 0) return {};
+    at += 12 + claimed;
+  }
+  return "truncated: no end chunk";
+}
+
+// stb reads a TGA's pixels past the end of a short file as nothing, leaving its rows
+// uninitialised or black, so a truncated file would pass for a picture. Empty when the
+// pixels are all there.
+std::string tgaDamage(const unsigned char* bytes, size_t size) {
+  const size_t paletteBytes = bytes[1] == 1 ? littleEndian16(bytes + 5) * ((bytes[7] + 7u) / 8) : 0;
+  const size_t pixelBytes = (bytes[16] + 7u) / 8;
+  const size_t pixels = size_t(littleEndian16(bytes + 12)) * littleEndian16(bytes + 14);
+  size_t at = 18 + bytes[0] + paletteBytes;
+  if (!runLengthTga(bytes)) {
+    const size_t needed = at + pixels * pixelBytes;
+    if (needed <= size) return {};
+    return "truncated: its pixels need " + std::to_string(needed) + " bytes, the file has " +
+           std::to_string(size);
+  }
+  // Packets of a run (one value repeated) or of raw values, each up to 128 pixels.
+  for (size_t done = 0; done < pixels;) {
+    if (at >= size) return "truncated: its pixels run past the end of the file";
+    const unsigned packet = bytes[at++];
+    const size_t count = (packet & 0x7f) + 1;
+    at += ((packet & 0x80) ? 1 : count) * pixelBytes;
+    done += count;
+  }
+  return at <= size ? std::string() : "truncated: its pixels run past the end of the file";
 }
 
 // stb hands rows top first, so texture t = 0 is the image's top row.
@@ -84,31 +148,59 @@ int loadImage(const char* name, const char* path) {
   }
   // A failed reload leaves the name unbound rather than showing the old picture.
   forget(name);
-  int width = 0;
-  int height = 0;
+  std::vector<unsigned char> bytes;
+  std::string reason;
+  backend::DecodedImage image;
+  if (backend::readFile(path, MaxImageBytes, bytes, reason)) {
+    image = backend::decodeImage(bytes.data(), bytes.size(), maxTextureSide(), reason);
+  }
+  if (!image.rgba) {
+    logLoadFailure(path, reason);
+    return -1;
+  }
+  textures[name] = upload(image.rgba.get(), image.width, image.height);
+  return 0;
+}
+
+void backend::FreeDecodedPixels::operator()(unsigned char* pixels) const {
+  stbi_image_free(pixels);
+}
+
+backend::DecodedImage backend::decodeImage(const unsigned char* bytes, size_t size, int maxSide,
+                                           std::string& reason) {
+  DecodedImage image;
+  // stb takes the length as an int; nothing we accept comes near that.
+  if (size == 0 || size > MaxImageBytes) {
+    reason = size == 0 ? "empty file" : "larger than any image we accept";
+    return image;
+  }
+  // Only the formats we ship: stb's other decoders overrun their buffers on a few damaged
+  // bytes (a 16-bit PNM, for one).
+  const bool png = isPng(bytes, size);
+  if (!png && !isTga(bytes, size)) {
+    reason = "neither a PNG nor a TGA image";
+    return image;
+  }
+  const int length = static_cast<int>(size);
   int channels = 0;
   // The size first, from the header alone: a damaged or hostile header must not make us
   // decode gigabytes.
-  if (!stbi_info(path, &width, &height, &channels)) {
-    const char* reason = stbi_failure_reason();
-    logLoadFailure(path, reason != nullptr ? reason : "not an image");
-    return -1;
+  if (!stbi_info_from_memory(bytes, length, &image.width, &image.height, &channels)) {
+    reason = plainReason(stbi_failure_reason(), "not an image");
+    return image;
   }
-  const int maxSide = maxTextureSide();
-  if (width > maxSide || height > maxSide) {
-    logLoadFailure(path, std::to_string(width) + "x" + std::to_string(height) + " is larger than " +
-                             std::to_string(maxSide) + " a side");
-    return -1;
+  if (image.width > maxSide || image.height > maxSide) {
+    reason = std::to_string(image.width) + "x" + std::to_string(image.height) + " is larger than " +
+             std::to_string(maxSide) + " a side";
+    return image;
   }
-  unsigned char* pixels = stbi_load(path, &width, &height, &channels, 4);
-  if (pixels == nullptr) {
-    const char* reason = stbi_failure_reason();
-    logLoadFailure(path, reason != nullptr ? reason : "cannot decode");
-    return -1;
+  reason = png ? pngDamage(bytes, size) : tgaDamage(bytes, size);
+  if (!reason.empty()) return image;
+  image.rgba.reset(stbi_load_from_memory(bytes, length, &image.width, &image.height, &channels, 4));
+  if (!image.rgba) {
+    reason = plainReason(stbi_failure_reason(), "cannot decode");
   }
-  textures[name] = upload(pixels, width, height);
-  stbi_image_free(pixels);
-  return 0;
+  return image;
 }
 
 int bindTexture(const char* name) {

@@ -1,5 +1,5 @@
-// The window, its GL context and keys (freeglut on X11), plus the clock, screenshots and
-// the log.
+// The window, its GL context and keys (freeglut on X11), full screen and visibility, plus
+// the clock, screenshots and the log.
 #include <GL/freeglut.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
@@ -51,8 +51,11 @@ constexpr unsigned char EscapeKey = 27;
 struct WindowState {
   bool started = false;
   int window = 0;
-  bool closed = false;  // by the user: freeglut has destroyed the window and its context
-  bool quit = false;    // Esc
+  bool closed = false;    // by the user: freeglut has destroyed the window and its context
+  bool quit = false;      // Esc, or the process asked to end
+  bool visible = true;    // not minimised, hidden or wholly covered
+  int windowedWidth = 0;  // the size to go back to from full screen
+  int windowedHeight = 0;
   // Our own X connection, only for reading the keymap.
   Display* keymapDisplay = nullptr;
   KeyCode keycodes[KeyBindingCount] = {};
@@ -124,7 +127,27 @@ void onKeyUp(unsigned char key, int, int) {
   if (index >= 0) releaseKey(index);
 }
 
+// F11 belongs to the window, not to the game: it is no button and reaches no counter.
+void toggleFullScreen() {
+  if (glutGet(GLUT_FULL_SCREEN) == 0) {
+    state.windowedWidth = glutGet(GLUT_WINDOW_WIDTH);
+    state.windowedHeight = glutGet(GLUT_WINDOW_HEIGHT);
+    glutFullScreen();
+    return;
+  }
+  glutLeaveFullScreen();
+  // A window manager restores the size itself; without one, so does freeglut. Asking again
+  // covers managers that forget.
+  if (state.windowedWidth > 0 && state.windowedHeight > 0) {
+    glutReshapeWindow(state.windowedWidth, state.windowedHeight);
+  }
+}
+
 void onSpecialDown(int key, int, int) {
+  if (key == GLUT_KEY_F11) {
+    toggleFullScreen();
+    return;
+  }
   const int index = findKey(true, key);
   if (index >= 0) pressKey(index);
 }
@@ -142,6 +165,11 @@ void onClose() {
 
 // The core draws and presents from its own loop.
 void onDisplay() {}
+
+// freeglut reports a minimised window as hidden, and one under others as fully covered.
+void onWindowStatus(int status) {
+  state.visible = status != GLUT_HIDDEN && status != GLUT_FULLY_COVERED;
+}
 
 void openKeymapDisplay() {
   // The same server freeglut talks to, even when it was named with -display.
@@ -178,6 +206,7 @@ void registerCallbacks() {
   glutKeyboardUpFunc(onKeyUp);
   glutSpecialFunc(onSpecialDown);
   glutSpecialUpFunc(onSpecialUp);
+  glutWindowStatusFunc(onWindowStatus);
   // Per window; glutSetKeyRepeat would change the whole X server's setting.
   glutIgnoreKeyRepeat(1);
 }
@@ -245,11 +274,13 @@ bool start(int argc, char** argv, int width, int height) {
   registerCallbacks();
   openKeymapDisplay();
   backend::startAudio();
+  backend::startPads();
   return true;
 }
 
 void stop() {
   if (!state.started) return;
+  backend::stopPads();
   backend::stopAudio();
   const bool alive = backend::windowAlive();
   backend::releaseImages(alive);
@@ -302,6 +333,7 @@ bool pumpEvents() {
   if (!state.started) return false;
   if (!state.closed) glutMainLoopEvent();
   releaseKeysUpOnServer();
+  if (!backend::pumpSdlEvents()) state.quit = true;
   return !state.closed && !state.quit;
 }
 
@@ -337,6 +369,8 @@ bool writeScreenshot(const char* path) {
   }
   return true;
 }
+
+bool windowVisible() { return state.visible; }
 
 bool windowSize(int* width, int* height) {
   if (!backend::windowAlive() || width == nullptr || height == nullptr) return false;

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -235,4 +236,94 @@ bool closeWindow(const std::string& displayName, unsigned long window) {
   XSync(display, False);
   XCloseDisplay(display);
   return sent != 0;
+}
+
+bool sendKey(const std::string& displayName, unsigned long window, const char* keysym) {
+  Display* display = XOpenDisplay(displayName.c_str());
+  if (!display) return false;
+  XKeyEvent key{};
+  key.display = display;
+  key.window = window;
+  key.root = DefaultRootWindow(display);
+  key.time = CurrentTime;
+  key.same_screen = True;
+  key.keycode = XKeysymToKeycode(display, XStringToKeysym(keysym));
+  bool sent = key.keycode != 0;
+  for (int type : {KeyPress, KeyRelease}) {
+    key.type = type;
+    XEvent event{};
+    event.xkey = key;
+    sent = sent && XSendEvent(display, window, True,
+                              type == KeyPress ? KeyPressMask : KeyReleaseMask, &event) != 0;
+  }
+  XSync(display, False);
+  XCloseDisplay(display);
+  return sent;
+}
+
+bool resizeWindow(const std::string& displayName, unsigned long window, int width, int height) {
+  Display* display = XOpenDisplay(displayName.c_str());
+  if (!display) return false;
+  XResizeWindow(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XSync(display, False);
+  XCloseDisplay(display);
+  return true;
+}
+
+bool waitForWindowSize(const std::string& displayName, unsigned long window, int width, int height,
+                       double timeoutSeconds) {
+  Display* display = XOpenDisplay(displayName.c_str());
+  if (!display) return false;
+  bool sized = false;
+  for (; timeoutSeconds > 0 && !sized; timeoutSeconds -= 0.05) {
+    XWindowAttributes attributes{};
+    sized = XGetWindowAttributes(display, window, &attributes) && attributes.width == width &&
+            attributes.height == height;
+    if (!sized) usleep(50000);
+  }
+  XCloseDisplay(display);
+  return sized;
+}
+
+Picture grabWindow(const std::string& displayName, unsigned long window) {
+  Picture picture;
+  Display* display = XOpenDisplay(displayName.c_str());
+  if (!display) return picture;
+  // Read from the screen: without a window manager the window may stick out of it, and
+  // XGetImage refuses a window that does. What is off the screen stays black.
+  Window root = DefaultRootWindow(display);
+  XWindowAttributes attributes{};
+  int x = 0;
+  int y = 0;
+  Window child = 0;
+  if (XGetWindowAttributes(display, window, &attributes) &&
+      XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child)) {
+    const int screenWidth = DisplayWidth(display, DefaultScreen(display));
+    const int screenHeight = DisplayHeight(display, DefaultScreen(display));
+    const int left = std::max(x, 0);
+    const int top = std::max(y, 0);
+    const int right = std::min(x + attributes.width, screenWidth);
+    const int bottom = std::min(y + attributes.height, screenHeight);
+    XImage* image = right > left && bottom > top
+                        ? XGetImage(display, root, left, top, unsigned(right - left),
+                                    unsigned(bottom - top), AllPlanes, ZPixmap)
+                        : nullptr;
+    if (image) {
+      picture.width = attributes.width;
+      picture.height = attributes.height;
+      picture.rgb.assign(size_t(picture.width) * picture.height * 3, 0);
+      for (int row = top; row < bottom; ++row) {
+        for (int column = left; column < right; ++column) {
+          unsigned long pixel = XGetPixel(image, column - left, row - top);
+          unsigned char* out = &picture.rgb[3 * (size_t(row - y) * picture.width + column - x)];
+          out[0] = (pixel >> 16) & 0xff;
+          out[1] = (pixel >> 8) & 0xff;
+          out[2] = pixel & 0xff;
+        }
+      }
+      XDestroyImage(image);
+    }
+  }
+  XCloseDisplay(display);
+  return picture;
 }

@@ -68,3 +68,14 @@ unsigned long findWindow(const std::string& display, const std::string& title,
 bool waitForDrawing(const std::string& display, double timeoutSeconds);
 bool pressKey(const std::string& display, unsigned long window, const char* keysym);
 bool closeWindow(const std::string& display, unsigned long window);
+// Sends a key's press and release straight to the window, as `xdotool key --window` does.
+// Unlike pressKey, the key is never down on the server, so presses in quick succession
+// cannot be taken for a held key's auto-repeat.
+bool sendKey(const std::string& display, unsigned long window, const char* keysym);
+// Resizes the window as a window manager would; waitForWindowSize then waits until the
+// server reports the size.
+bool resizeWindow(const std::string& display, unsigned long window, int width, int height);
+bool waitForWindowSize(const std::string& display, unsigned long window, int width, int height,
+                       double timeoutSeconds);
+// What the window shows now; empty when it cannot be read (partly off the screen, say).
+Picture grabWindow(const std::string& display, unsigned long window);

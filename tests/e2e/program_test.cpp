@@ -2,8 +2,13 @@
 // screenshot, and the ways a player ends it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <ostream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "e2e/program_runner.h"
 
@@ -60,31 +65,108 @@ TEST(Program, WithoutADisplayItSaysSoInOneLineAndFails) {
   EXPECT_NE(run.errors.find("xvfb-run"), std::string::npos) << run.errors;
 }
 
-// The sound files are not made yet: every one of them is reported, once, and the game runs.
-TEST(Program, ReportsEachMissingSoundAndRunsOn) {
+// The build makes every sound, and the program loads them all.
+TEST(Program, LoadsEverySound) {
   VirtualDisplay display;
   ASSERT_TRUE(display.ok());
   ProgramRun run = runProgram(Program, {"--frames", "3"}, display.name());
   EXPECT_EQ(run.exitStatus, 0) << run.errors;
-  for (const char* name : {"fire", "explode", "spawn", "die", "gamestart", "gameover", "music"}) {
-    EXPECT_EQ(countLines(run.errors, std::string("** qeSndNew() ") + name + " failed"), 1)
-        << run.errors;
-  }
+  EXPECT_EQ(countLines(run.errors, "qeSndNew"), 0) << run.errors;
   EXPECT_EQ(run.errors.find("stop all failed"), std::string::npos);
 }
 
-class Ending : public ::testing::TestWithParam<const char*> {};
-
-TEST_P(Ending, EndsWithStatusZeroAndNoLeakLine) {
+// A copy of the program whose snd/ lacks one file reports that file, once, and plays on.
+TEST(Program, ReportsAMissingSoundOnceAndRunsOn) {
+  namespace fs = std::filesystem;
+  fs::path built = fs::path(Program).parent_path().parent_path();
+  fs::path copy = temporaryPath("missing-sound");
+  fs::remove_all(copy);
+  fs::create_directories(copy / "bin");
+  fs::create_directories(copy / "snd");
+  fs::copy(built / "img", copy / "img", fs::copy_options::recursive);
+  fs::copy_file(Program, copy / "bin" / "vorlane");
+  for (const auto& sound : fs::directory_iterator(built / "snd")) {
+    if (sound.path().filename() != "vorlaneExplode.wav") {
+      fs::copy_file(sound.path(), copy / "snd" / sound.path().filename());
+    }
+  }
   VirtualDisplay display;
   ASSERT_TRUE(display.ok());
-  std::string shot = temporaryPath(std::string("ending-") + GetParam() + ".png");
-  RunningProgram game(Program, {"--screenshot", shot}, display.name());
+  ProgramRun run =
+      runProgram((copy / "bin" / "vorlane").string(), {"--frames", "3"}, display.name());
+  fs::remove_all(copy);
+  EXPECT_EQ(run.exitStatus, 0) << run.errors;
+  EXPECT_EQ(countLines(run.errors, "qeSndNew"), 1) << run.errors;
+  EXPECT_EQ(countLines(run.errors, "** qeSndNew() explode failed"), 1) << run.errors;
+}
+
+enum class Screen { Title, Play, GameOver };
+
+struct EndingCase {
+  const char* name;
+  Screen screen;
+  std::vector<std::string> reach;  // arguments that take the game to the screen
+  bool escape;                     // else the window is closed
+};
+
+// Names the case in test listings rather than dumping its bytes.
+void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.name; }
+
+int whiteIn(const Picture& picture, int x0, int y0, int x1, int y1) {
+  int white = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) white += picture.at(x, y)[0] > 200 ? 1 : 0;
+  }
+  return white;
+}
+
+// Tells the screens apart by what only each draws: the title's big name without the HUD's
+// frame, the HUD's frame along the bottom edge, and the big GAME OVER text over it.
+bool shows(const Picture& picture, Screen screen) {
+  if (picture.width != 800 || picture.height != 600) return false;
+  const unsigned char* strip = picture.at(400, 598);
+  const bool hud = strip[0] == 17 && strip[1] == 17 && strip[2] == 17;
+  const bool over = whiteIn(picture, 60, 120, 740, 240) > 8000;
+  switch (screen) {
+    case Screen::Title:
+      return !hud && whiteIn(picture, 120, 30, 700, 250) > 2000;
+    case Screen::Play:
+      return hud && !over;
+    case Screen::GameOver:
+      return hud && over;
+  }
+  return false;
+}
+
+bool waitForScreen(const std::string& display, unsigned long window, Screen screen,
+                   double timeoutSeconds) {
+  for (; timeoutSeconds > 0; timeoutSeconds -= 0.1) {
+    if (shows(grabWindow(display, window), screen)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+const std::vector<std::string> ToPlay = {"--press", "5:start"};
+// Thrust held from the start flies every ship into the rocks: with seed 21 in steps of 1/4 s
+// the game is over within 125 frames, and stays on that screen with no --frames.
+const std::vector<std::string> ToGameOver = {"--fixed-dt", "0.25",    "--seed",
+                                             "21",         "--press", "4:start,6:thrust:100000"};
+
+class Ending : public ::testing::TestWithParam<EndingCase> {};
+
+TEST_P(Ending, EndsWithStatusZeroAndNoLeakLine) {
+  const EndingCase& c = GetParam();
+  VirtualDisplay display;
+  ASSERT_TRUE(display.ok());
+  std::string shot = temporaryPath(std::string("ending-") + c.name + ".png");
+  std::vector<std::string> args = c.reach;
+  args.insert(args.end(), {"--screenshot", shot});
+  RunningProgram game(Program, args, display.name());
   unsigned long window = findWindow(display.name(), Title, 20.0);
   ASSERT_NE(window, 0u) << "the window never appeared";
-  ASSERT_TRUE(waitForDrawing(display.name(), 60.0)) << "the title was never drawn";
-  std::string how = GetParam();
-  if (how == "escape") {
+  ASSERT_TRUE(waitForScreen(display.name(), window, c.screen, 60.0)) << "the screen never showed";
+  if (c.escape) {
     ASSERT_TRUE(pressKey(display.name(), window, "Escape"));
   } else {
     ASSERT_TRUE(closeWindow(display.name(), window));
@@ -92,13 +174,20 @@ TEST_P(Ending, EndsWithStatusZeroAndNoLeakLine) {
   ProgramRun run = game.wait(20.0);
   EXPECT_EQ(run.exitStatus, 0) << run.errors;
   EXPECT_EQ(run.errors.find("still live"), std::string::npos) << run.errors;
-  // The last frame drawn is kept, whichever way the run ended.
+  // The last frame drawn is kept, whichever way the run ended: the screen it ended in.
   Picture picture = readPicture(shot);
   std::remove(shot.c_str());
-  EXPECT_EQ(picture.width, 800);
+  EXPECT_TRUE(shows(picture, c.screen));
 }
 
-INSTANTIATE_TEST_SUITE_P(Player, Ending, ::testing::Values("escape", "close"),
-                         [](const auto& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(
+    Player, Ending,
+    ::testing::Values(EndingCase{"TitleEscape", Screen::Title, {}, true},
+                      EndingCase{"TitleClose", Screen::Title, {}, false},
+                      EndingCase{"PlayEscape", Screen::Play, ToPlay, true},
+                      EndingCase{"PlayClose", Screen::Play, ToPlay, false},
+                      EndingCase{"GameOverEscape", Screen::GameOver, ToGameOver, true},
+                      EndingCase{"GameOverClose", Screen::GameOver, ToGameOver, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -33,6 +33,7 @@ void showMousePointer(bool visible) { state().pointerVisible = visible; }
 bool requestVsync(bool) { return state().vsyncAccepted; }
 
 bool pumpEvents() {
+  if (state().hiddenPumps >= 0) state().visible = state().hiddenPumps-- == 0;
   long& left = state().pumpsBeforeClose;
   if (left == 0) return false;
   if (left > 0) --left;
@@ -58,6 +59,8 @@ bool windowSize(int* width, int* height) {
   *height = state().height;
   return true;
 }
+
+bool windowVisible() { return state().visible; }
 
 double now() {
   double t = state().time;

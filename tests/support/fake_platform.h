@@ -1,6 +1,6 @@
 // A scripted stand-in for the engine's platform backend: no window, a clock the test sets,
-// recorded sounds, images and log lines, and a window that "closes" after a given number of
-// event pumps.
+// recorded sounds, images and log lines, and a window that "closes", or hides for a while,
+// after a given number of event pumps.
 #pragma once
 
 #include <map>
@@ -24,6 +24,10 @@ struct State {
   int height = 600;
   bool windowAvailable = true;
   long pumpsBeforeClose = -1;  // < 0: never closes
+  bool visible = true;         // what windowVisible() returns
+  // >= 0: the next this many pumps find the window hidden (minimised), the one after shows
+  // it again.
+  long hiddenPumps = -1;
   bool vsyncAccepted = false;
   std::string title;
   bool pointerVisible = true;

@@ -18,6 +18,7 @@ struct Recorder {
   std::vector<Matrix> modelView{Identity};
   std::vector<Matrix> projection{Identity};
   GLenum mode = GL_MODELVIEW;
+  bool recording = true;
 
   std::vector<Matrix>& stack() { return mode == GL_PROJECTION ? projection : modelView; }
 };
@@ -41,6 +42,7 @@ Matrix multiply(const Matrix& a, const Matrix& b) {
 
 void record(const char* name, std::initializer_list<double> args) {
   Recorder& r = recorder();
+  if (!r.recording) return;
   Call call{name, args, {}};
   const Matrix& m = r.modelView.back();
   call.at[0] = m[12];
@@ -59,6 +61,8 @@ void multiplyCurrent(const Matrix& m) {
 const std::vector<Call>& calls() { return recorder().calls; }
 
 void clear() { recorder() = Recorder{}; }
+
+void setRecording(bool on) { recorder().recording = on; }
 
 std::vector<Call> named(const std::string& name) {
   std::vector<Call> out;

@@ -22,5 +22,7 @@ std::vector<Call> named(const std::string& name);
 size_t count(const std::string& name);
 // Names of all calls, in order; handy for order checks.
 std::vector<std::string> names();
+// Stops (or resumes) keeping calls, for long runs that never read them.
+void setRecording(bool on);
 
 }  // namespace glrec

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -296,6 +298,29 @@ TEST_F(Engine, RelativeDataPathsResolveAgainstTheProgramFolder) {
   EXPECT_EQ(engine::resolveDataPath("/abs/b.wav"), "/abs/b.wav");
 }
 
+// Installed, the program is in <prefix>/games and its data elsewhere under the prefix, found
+// from the program's folder so that the prefix can move. The build tree's layout still wins.
+TEST_F(Engine, DataMissingBesideTheProgramIsTakenFromTheInstalledDataFolder) {
+  namespace fs = std::filesystem;
+  std::string made = testing::TempDir() + "engine-prefix-XXXXXX";
+  ASSERT_NE(mkdtemp(made.data()), nullptr);
+  const fs::path prefix = made;
+  const fs::path games = prefix / "games";
+  const fs::path data = (games / VORLANE_INSTALLED_DATA).lexically_normal();
+  fs::create_directories(games);
+  fs::create_directories(data / "snd");
+  std::ofstream(data / "snd/a.wav") << "RIFF";
+  engine::setProgramFolder(games.string());
+  EXPECT_EQ(engine::resolveDataPath("../snd/a.wav"), (data / "snd/a.wav").string());
+
+  fs::create_directories(prefix / "snd");
+  std::ofstream(prefix / "snd/a.wav") << "RIFF";
+  EXPECT_EQ(engine::resolveDataPath("../snd/a.wav"), (prefix / "snd/a.wav").string());
+  // A file in neither place is named where the build tree would have it.
+  EXPECT_EQ(engine::resolveDataPath("../snd/b.wav"), (prefix / "snd/b.wav").string());
+  fs::remove_all(prefix);
+}
+
 TEST_F(Engine, WindowSizeFailsWithoutAWindowOrWithoutArea) {
   float w = 0, h = 0;
   EXPECT_EQ(qeGetWindowSize(&w, &h), 0);
@@ -304,6 +329,105 @@ TEST_F(Engine, WindowSizeFailsWithoutAWindowOrWithoutArea) {
   EXPECT_EQ(qeGetWindowSize(&w, &h), -1);
   fakeplatform::state().windowAvailable = false;
   EXPECT_EQ(qeGetWindowSize(&w, &h), -1);
+}
+
+TEST_F(Engine, LetterboxIsTheLargestCentredRectangleOfTheGamesShape) {
+  const struct {
+    int window[2];
+    int logical[2];
+    engine::Viewport expected;
+  } cases[] = {
+      {{800, 600}, {800, 600}, {0, 0, 800, 600}},               // exact fit
+      {{1600, 1200}, {800, 600}, {0, 0, 1600, 1200}},           // larger, same shape
+      {{1920, 1080}, {800, 600}, {240, 0, 1440, 1080}},         // wider: bars left and right
+      {{800, 1000}, {800, 600}, {0, 200, 800, 600}},            // taller: bars above and below
+      {{1001, 601}, {800, 600}, {100, 0, 801, 601}},            // 801.33 rounds down
+      {{1000, 599}, {800, 600}, {100, 0, 799, 599}},            // 798.67 rounds up
+      {{801, 2000}, {800, 600}, {0, 699, 801, 601}},            // 600.75 rounds up
+      {{1, 1}, {800, 600}, {0, 0, 1, 1}},                       // never smaller than a pixel here
+      {{4000000, 1000}, {800, 600}, {1999333, 0, 1333, 1000}},  // products past int's range
+      {{0, 600}, {800, 600}, {0, 0, 0, 0}},                     // a window without area
+      {{800, -1}, {800, 600}, {0, 0, 0, 0}},
+      {{1000, 500}, {0, 600}, {0, 0, 1000, 500}},  // a logical size without area
+      {{1000, 500}, {800, -600}, {0, 0, 1000, 500}},
+  };
+  for (const auto& c : cases) {
+    const engine::Viewport v =
+        engine::letterbox(c.window[0], c.window[1], c.logical[0], c.logical[1]);
+    EXPECT_EQ((std::vector<int>{v.x, v.y, v.width, v.height}),
+              (std::vector<int>{c.expected.x, c.expected.y, c.expected.width, c.expected.height}))
+        << c.window[0] << "x" << c.window[1] << " for " << c.logical[0] << "x" << c.logical[1];
+  }
+}
+
+TEST_F(Engine, FramesDrawInTheLetterboxAndClearTheWholeWindow) {
+  fakeplatform::state().width = 1600;
+  fakeplatform::state().height = 600;
+  engine::runFrame(0.0);
+  auto viewport = glrec::named("glViewport");
+  ASSERT_EQ(viewport.size(), 1u);
+  EXPECT_EQ(viewport[0].args, (std::vector<double>{400, 0, 800, 600}));
+  EXPECT_EQ(glrec::count("glClear"), 1u);
+  // The game's units stay, and it is still told the real window size.
+  qefnSysCamBitmap();
+  EXPECT_EQ(glrec::named("glOrtho")[0].args, (std::vector<double>{0, 800, 600, 0, -100, 100}));
+  float w = 0, h = 0;
+  ASSERT_EQ(qeGetWindowSize(&w, &h), 0);
+  EXPECT_EQ(w, 1600.0f);
+}
+
+std::vector<double> frameTimes;
+int recordFrame() {
+  frameTimes.push_back(qeTimeFrame());
+  // Minimised during the second frame, for three turns of the loop.
+  if (frameTimes.size() == 2) fakeplatform::state().hiddenPumps = 3;
+  return 0;
+}
+
+int runRecordingLoop() {
+  qeObjAddFnc(recordFrame);
+  return qeForever();
+}
+
+TEST_F(Engine, AHiddenWindowSleepsInsteadOfDrawingAndItsTimeDoesNotCount) {
+  const double tick = 1.0 / 60.0;
+  const struct {
+    std::vector<const char*> args;
+    double frameStep;
+    std::vector<double> sleeps;
+  } cases[] = {
+      {{"vorlane", "--frames", "4", "--fixed-dt", "0.25"}, 0.25, {0.1, 0.2, 0.3}},
+      // Real time: paced frames, three hidden turns, then pacing starts afresh.
+      {{"vorlane", "--frames", "4"},
+       tick,
+       {tick, 2 * tick, 2 * tick + 0.1, 2 * tick + 0.2, 2 * tick + 0.3, 2 * tick + 0.3}},
+  };
+  for (const auto& c : cases) {
+    engine::resetCore();
+    fakeplatform::reset();
+    glrec::clear();
+    frameTimes.clear();
+    std::vector<const char*> argv = c.args;
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(c.args.size());
+    const std::string shown = c.args.back();
+    ASSERT_EQ(
+        qeEntryPoint(argc, const_cast<char**>(argv.data()), runRecordingLoop, QeInterfaceVersion),
+        0);
+    // Hidden turns are not frames: --frames 4 still draws four.
+    ASSERT_EQ(frameTimes.size(), 4u) << shown;
+    EXPECT_EQ(fakeplatform::state().presented, 4) << shown;
+    EXPECT_EQ(glrec::count("glClear"), 4u) << shown;
+    // The clock does not jump: the frame after the hidden turns is one step on, and no frame
+    // moves it further.
+    EXPECT_NEAR(frameTimes[2] - frameTimes[1], c.frameStep, 1e-9) << shown;
+    for (size_t i = 1; i < frameTimes.size(); ++i) {
+      EXPECT_LE(frameTimes[i] - frameTimes[i - 1], c.frameStep + 1e-9) << shown << " frame " << i;
+    }
+    const std::vector<double>& sleeps = fakeplatform::state().sleeps;
+    ASSERT_EQ(sleeps.size(), c.sleeps.size()) << shown;
+    for (size_t i = 0; i < sleeps.size(); ++i) EXPECT_NEAR(sleeps[i], c.sleeps[i], 1e-9) << shown;
+  }
 }
 
 }  // namespace

@@ -121,8 +121,7 @@ class Soak : public GameFixture, public ::testing::WithParamInterface<uint32_t> 
       if (hands.chance(odds)) hold(c.button, !held);
     }
     runFrames(1, 1.0 / 60.0);
-    // An hour of recorded calls would fill the memory; nothing here reads them.
-    glrec::clear();
+    // An hour of recorded sounds would fill the memory; nothing here reads them.
     fakeplatform::state().soundsPlayed.clear();
   }
 
@@ -134,6 +133,7 @@ class Soak : public GameFixture, public ::testing::WithParamInterface<uint32_t> 
 };
 
 TEST_P(Soak, AnHourOfRandomPlayKeepsEverythingInOrder) {
+  glrec::setRecording(false);  // an hour of GL calls is nothing anyone reads
   startGame();
   std::srand(GetParam());
   Hands hands(GetParam());

@@ -1,0 +1,35 @@
+// A platform backend that does nothing and keeps nothing: no window, a clock that stands
+// still, silent sounds. Unlike the tests' stand-in it records no calls, so it adds neither
+// time nor heap allocations to the frames it is measured in.
+#include "engine/platform.h"
+
+namespace engine::platform {
+
+bool start(int, char**, int, int) { return true; }
+void stop() {}
+void setWindowTitle(const char*) {}
+void setWindowSize(int, int) {}
+void showMousePointer(bool) {}
+bool requestVsync(bool) { return false; }
+bool pumpEvents() { return true; }
+void presentFrame() {}
+bool captureFrame() { return false; }
+bool writeScreenshot(const char*) { return false; }
+
+bool windowSize(int* width, int* height) {
+  *width = 800;
+  *height = 600;
+  return true;
+}
+
+bool windowVisible() { return true; }
+
+double now() { return 0.0; }
+void sleepUntil(double) {}
+int loadSound(const char*, unsigned, const char*) { return 0; }
+int playSound(const char*) { return 0; }
+int loadImage(const char*, const char*) { return 0; }
+int bindTexture(const char*) { return 0; }
+void writeLog(const char*) {}
+
+}  // namespace engine::platform

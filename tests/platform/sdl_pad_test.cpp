@@ -1,0 +1,117 @@
+// The pads' half of the platform backend, against SDL's virtual joystick: plugging in, the
+// controls reaching the game's buttons, unplugging, and SDL's quit request. Needs neither a
+// display nor a real pad.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "engine/platform/backend.h"
+#include "engine/qe.h"
+
+namespace {
+
+using engine::platform::backend::pumpSdlEvents;
+
+bool held(int button) { return qeInpButton(button) % 2 == 1; }
+
+class SdlPad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Joysticks up first, so a virtual pad can be plugged in before the backend starts.
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+  }
+  void TearDown() override {
+    engine::platform::backend::stopPads();
+    unplug();
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+  }
+
+  void plugIn() {
+    index_ = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                       SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(index_, 0) << SDL_GetError();
+    // Our own handle, to move the virtual controls.
+    joystick_ = SDL_JoystickOpen(index_);
+    ASSERT_NE(joystick_, nullptr) << SDL_GetError();
+  }
+  void unplug() {
+    if (joystick_ == nullptr) return;
+    const SDL_JoystickID id = SDL_JoystickInstanceID(joystick_);
+    SDL_JoystickClose(joystick_);
+    joystick_ = nullptr;
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+      if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+    }
+  }
+  void press(SDL_GameControllerButton button, bool down) {
+    SDL_JoystickSetVirtualButton(joystick_, button, down ? 1 : 0);
+  }
+  void stick(Sint16 x) { SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTX, x); }
+
+  int index_ = -1;
+  SDL_Joystick* joystick_ = nullptr;
+};
+
+TEST_F(SdlPad, ItsControlsHoldTheGameButtonsUntilItIsUnplugged) {
+  engine::platform::backend::startPads();
+  plugIn();
+  EXPECT_TRUE(pumpSdlEvents());
+  const struct {
+    SDL_GameControllerButton control;
+    int button;
+  } buttons[] = {
+      {SDL_CONTROLLER_BUTTON_A, QeButtonFire},
+      {SDL_CONTROLLER_BUTTON_B, QeButtonThrust},
+      {SDL_CONTROLLER_BUTTON_START, QeButtonStart},
+      {SDL_CONTROLLER_BUTTON_BACK, QeButtonReset},
+      {SDL_CONTROLLER_BUTTON_DPAD_LEFT, QeButtonTurnLeft},
+      {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, QeButtonTurnRight},
+  };
+  for (const auto& b : buttons) {
+    press(b.control, true);
+    pumpSdlEvents();
+    EXPECT_TRUE(held(b.button)) << b.control;
+    press(b.control, false);
+    pumpSdlEvents();
+    EXPECT_FALSE(held(b.button)) << b.control;
+  }
+  // The stick, full left, then back into its dead zone, then to the centre.
+  const struct {
+    Sint16 x;
+    bool left;
+  } sticks[] = {{-30000, true}, {-15000, true}, {-5000, false}, {32767, false}};
+  for (const auto& s : sticks) {
+    stick(s.x);
+    pumpSdlEvents();
+    EXPECT_EQ(held(QeButtonTurnLeft), s.left) << s.x;
+  }
+  EXPECT_TRUE(held(QeButtonTurnRight));
+  press(SDL_CONTROLLER_BUTTON_A, true);
+  pumpSdlEvents();
+  ASSERT_TRUE(held(QeButtonFire));
+  unplug();
+  pumpSdlEvents();
+  EXPECT_FALSE(held(QeButtonFire));
+  EXPECT_FALSE(held(QeButtonTurnRight));
+}
+
+TEST_F(SdlPad, APadPluggedInBeforeTheStartCountsWithWhatItHolds) {
+  plugIn();
+  press(SDL_CONTROLLER_BUTTON_B, true);
+  SDL_JoystickUpdate();
+  engine::platform::backend::startPads();
+  pumpSdlEvents();
+  EXPECT_TRUE(held(QeButtonThrust));
+  engine::platform::backend::stopPads();
+  EXPECT_FALSE(held(QeButtonThrust)) << "stopping lets go";
+}
+
+TEST_F(SdlPad, AQuitRequestEndsThePumpOnce) {
+  engine::platform::backend::startPads();
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  ASSERT_EQ(SDL_PushEvent(&quit), 1) << SDL_GetError();
+  EXPECT_FALSE(pumpSdlEvents());
+  EXPECT_TRUE(pumpSdlEvents());
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+// "Solarium Suspende", the music under the whole game: slow pad chords in D minor over a
+// drone, a bell arpeggio with an echo, all drifting with slow swells. It loops forever, so it
+// is built to have no end: every pad partial and every swell makes a whole number of cycles
+// per loop, and the arpeggio is laid on a ring the length of the loop, so what would run past
+// the end comes in again at the start.
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "sounds.h"
+
+namespace soundgen {
+namespace {
+
+constexpr int loopSeconds = 32;
+constexpr long loopFrames = static_cast<long>(loopSeconds) * sampleRate;
+constexpr int chordCount = 4;
+constexpr double chordSeconds = static_cast<double>(loopSeconds) / chordCount;
+constexpr double crossfadeSeconds = 3.0;
+
+// Dm9, B flat maj9, F maj9, Am11: each voiced low and open, the last leading home to the first.
+constexpr std::array<std::array<int, 5>, chordCount> padChords = {{
+    {50, 57, 65, 72, 76},
+    {46, 53, 62, 69, 72},
+    {53, 60, 67, 69, 76},
+    {45, 52, 60, 62, 67},
+}};
+constexpr std::array<std::array<int, 5>, chordCount> bellChords = {{
+    {74, 77, 81, 84, 88},
+    {70, 74, 77, 81, 86},
+    {72, 77, 79, 81, 84},
+    {69, 72, 76, 79, 81},
+}};
+
+// A partial that fits the loop: a whole number of cycles per loop, its phase counted exactly
+// in frames, so it is back at phase zero on the loop's first sample. It steps every frame,
+// heard or not, so it never drifts off the loop.
+class LoopPartial {
+ public:
+  LoopPartial(double hz, double level)
+      : step_(std::lround(hz * loopSeconds) % loopFrames), level_(level) {}
+  double next() {
+    double value = level_ * sine(static_cast<double>(at_) / loopFrames);
+    skip();
+    return value;
+  }
+  void skip() {
+    at_ += step_;
+    if (at_ >= loopFrames) at_ -= loopFrames;
+  }
+
+ private:
+  long step_;
+  long at_ = 0;
+  double level_;
+};
+
+// A slow swell from 0 to 1 and back, `times` a loop, starting at `offset` (in loops).
+double swell(long frame, int times, double offset) {
+  double x = static_cast<double>(frame) / loopFrames * times + offset;
+  return 0.5 - 0.5 * cosine(x);
+}
+
+// How much of chord `c` sounds at `seconds`: equal-power crossfades across each change,
+// wrapping round the loop so the last chord fades into the first.
+double chordWeight(int c, double seconds) {
+  double u = std::fmod(seconds - c * chordSeconds + 2.0 * loopSeconds, loopSeconds);
+  if (u > loopSeconds - crossfadeSeconds) u -= loopSeconds;
+  double half = crossfadeSeconds / 2.0;
+  if (u < -half || u > chordSeconds + half) return 0.0;
+  if (u < half) return std::sin(0.5 * pi * (u + half) / crossfadeSeconds);
+  if (u > chordSeconds - half)
+    return std::cos(0.5 * pi * (u - chordSeconds + half) / crossfadeSeconds);
+  return 1.0;
+}
+
+// One pad note: three slightly detuned copies that beat slowly, and two overtones that come
+// and go with the brightness swell.
+struct PadNote {
+  std::vector<LoopPartial> body;
+  std::vector<LoopPartial> overtones;
+
+  double next(double bright, bool heard) {
+    double sum = 0;
+    for (LoopPartial& p : body) sum += heard ? p.next() : (p.skip(), 0.0);
+    for (LoopPartial& p : overtones) sum += heard ? bright * p.next() : (p.skip(), 0.0);
+    return sum;
+  }
+};
+
+PadNote padNote(int midi) {
+  double hz = noteHz(midi);
+  double level = 1.0 / (1.0 + (midi - 45) / 24.0);  // high notes softer, so the pad stays dark
+  return {{{hz, 0.5 * level}, {hz * 1.003, 0.25 * level}, {hz * 0.997, 0.25 * level}},
+          {{2.0 * hz, 0.18 * level}, {3.0 * hz, 0.07 * level}}};
+}
+
+void addPads(Samples& out) {
+  std::vector<std::vector<PadNote>> chords(chordCount);
+  for (int c = 0; c < chordCount; ++c) {
+    for (int midi : padChords[c]) chords[c].push_back(padNote(midi));
+  }
+  for (long i = 0; i < loopFrames; ++i) {
+    double seconds = static_cast<double>(i) / sampleRate;
+    double bright = swell(i, 2, 0.0);
+    double tremolo = 0.88 + 0.12 * swell(i, 5, 0.25);
+    double sum = 0;
+    for (int c = 0; c < chordCount; ++c) {
+      double weight = chordWeight(c, seconds);
+      for (PadNote& note : chords[c]) sum += weight * note.next(bright, weight > 0.0);
+    }
+    out[static_cast<size_t>(i)] += tremolo * sum;
+  }
+}
+
+void addDrone(Samples& out) {
+  LoopPartial root(noteHz(38), 0.55);
+  LoopPartial octave(noteHz(50), 0.15);
+  LoopPartial fifth(noteHz(45), 0.22);
+  for (long i = 0; i < loopFrames; ++i) {
+    double breath = 0.75 + 0.25 * swell(i, 1, 0.5);
+    out[static_cast<size_t>(i)] += breath * (root.next() + octave.next() + fifth.next());
+  }
+}
+
+// One bell of the arpeggio with two fainter echoes, laid on the loop's ring.
+void addBell(Samples& out, int midi, double start, double level) {
+  constexpr double ringSeconds = 1.6;
+  constexpr double echoSeconds = 0.75;
+  constexpr std::array<double, 3> echoes = {1.0, 0.4, 0.16};
+  double hz = noteHz(midi);
+  size_t frames = static_cast<size_t>(framesOf(ringSeconds));
+  for (size_t e = 0; e < echoes.size(); ++e) {
+    long first = framesOf(start + echoSeconds * static_cast<double>(e));
+    Phase phase;
+    for (size_t i = 0; i < frames; ++i) {
+      double t = static_cast<double>(i) / sampleRate;
+      double c = phase.advance(hz);
+      double tone = sine(c) + 0.25 * sine(2.0 * c) + 0.08 * sine(3.0 * c);
+      double fade = 1.0 - rise(t - (ringSeconds - 0.3), 0.3);
+      size_t at = static_cast<size_t>((first + static_cast<long>(i)) % loopFrames);
+      out[at] += level * echoes[e] * strike(t, 0.01, 0.45) * fade * tone;
+    }
+  }
+}
+
+// Half-second steps up and down the chord. The first chord is sparse, the middle two drop a
+// step now and then, and the last seconds are left to the pads so the loop can breathe.
+void addArpeggio(Samples& out) {
+  constexpr int stepsPerChord = 16;
+  constexpr double stepSeconds = chordSeconds / stepsPerChord;
+  constexpr std::array<int, 8> walk = {0, 1, 2, 3, 4, 3, 2, 1};
+  Noise chance(0xa5a5f00du);
+  for (int step = 0; step < chordCount * stepsPerChord; ++step) {
+    int c = step / stepsPerChord;
+    int within = step % stepsPerChord;
+    double start = step * stepSeconds;
+    bool rest = (c == 0 && within % 2 == 1) || start > loopSeconds - 3.5;
+    if ((c == 1 || c == 2) && chance.next() > 0.6) rest = true;
+    if (rest) continue;
+    int tone = walk[static_cast<size_t>(within % 8)];
+    int midi = bellChords[c][static_cast<size_t>(tone)] + (c == 3 && within >= 8 ? 12 : 0);
+    addBell(out, midi, start, within % 4 == 0 ? 0.75 : 0.55);
+  }
+}
+
+}  // namespace
+
+Samples musicLoop() {
+  Samples out(static_cast<size_t>(loopFrames), 0.0);
+  addPads(out);
+  addDrone(out);
+  addArpeggio(out);
+  return out;
+}
+
+}  // namespace soundgen
