@@ -6,24 +6,16 @@
 #include <string>
 
 #include "engine/platform/backend.h"
+#include "fuzz_checks.h"
 
 namespace {
+
+using fuzzchecks::plainText;
+using fuzzchecks::require;
 
 // Smaller than the engine's cap of 8192, through the same guard: what an image this size
 // needs is a few MB, so an allocation past the fuzz test's limit is a header believed.
 constexpr int MaxSide = 1024;
-
-void require(bool holds) {
-  if (!holds) std::abort();
-}
-
-// A reason goes into the log as it is.
-bool plainText(const std::string& text) {
-  for (char c : text) {
-    if (c < ' ' || c > '~') return false;
-  }
-  return !text.empty();
-}
 
 }  // namespace
 

@@ -10,19 +10,12 @@
 #include <string>
 
 #include "engine/platform/backend.h"
+#include "fuzz_checks.h"
 
 namespace {
 
-void require(bool holds) {
-  if (!holds) std::abort();
-}
-
-bool plainText(const std::string& text) {
-  for (char c : text) {
-    if (c < ' ' || c > '~') return false;
-  }
-  return !text.empty();
-}
+using fuzzchecks::plainText;
+using fuzzchecks::require;
 
 }  // namespace
 
