@@ -100,7 +100,8 @@ class Pacer {
     probing_ = false;
   }
   void wait() {
-    if (vsyncLive_ || probing_) return;
+    // While probing we still sleep: a present that waits for the display blocks either way.
+    if (vsyncLive_) return;
     double now = platform::now();
     // After a stall, start afresh instead of racing to catch up.
     if (now > deadline_ + PacedFramePeriod) deadline_ = now;

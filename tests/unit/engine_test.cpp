@@ -289,6 +289,18 @@ TEST_F(Engine, LoopEndsWhenTheWindowClosesAndPacesRealTime) {
   }
 }
 
+TEST_F(Engine, VsyncThatDoesNotWaitStillLeavesTheLoopPaced) {
+  frames = 0;
+  auto& fake = fakeplatform::state();
+  fake.vsyncAccepted = true;  // accepted, but presenting returns at once
+  fake.pumpsBeforeClose = 40;
+  fake.timeStepPerCall = 0.0001;
+  const char* argv[] = {"vorlane", nullptr};
+  EXPECT_EQ(qeEntryPoint(1, const_cast<char**>(argv), runLoop, QeInterfaceVersion), 0);
+  EXPECT_EQ(frames, 40);
+  EXPECT_EQ(fake.sleeps.size(), 40u) << "every frame waits for its turn";
+}
+
 TEST_F(Engine, RelativeDataPathsResolveAgainstTheProgramFolder) {
   engine::setProgramFolder("/usr/games/lib");
   EXPECT_EQ(engine::resolveDataPath("../snd/a.wav"), "/usr/games/snd/a.wav");
