@@ -68,7 +68,9 @@ class AlsaHush {
 bool openMixer() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   audio.subsystemUp = true;
-  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) return false;
+  // Every sound of the game is mono: mixing in mono keeps the loaded sounds half the size,
+  // and SDL spreads the mix over the device's speakers.
+  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 1, 1024) != 0) return false;
   audio.mixerOpen = true;
   Mix_AllocateChannels(VoiceChannels + SharedChannels);
   // Keeps playing with channel -1 off the voices.

@@ -1,6 +1,6 @@
 // What a player hears, captured with SDL's disk audio driver: SDL writes the mixed output to a
 // file of raw samples, in the format the engine opens the device with (44100 Hz, signed
-// 16-bit, stereo), at the pace of a real device, so a capture spans the run's wall-clock time.
+// 16-bit, mono), at the pace of a real device, so a capture spans the run's wall-clock time.
 // The checks are about what is in it, not about when to the millisecond.
 #include <gtest/gtest.h>
 
@@ -31,15 +31,15 @@ std::vector<double> soundSamples(const std::string& name) {
   return wav.channels > 0 ? wav.channel(0) : std::vector<double>{};
 }
 
-// The left channel of a capture; every sound of the game is mono, so it is on both.
-std::vector<double> leftChannel(const std::string& raw) {
-  std::vector<double> left;
-  for (size_t at = 0; at + 4 <= raw.size(); at += 4) {
+// The samples of a capture: the engine mixes in mono.
+std::vector<double> capturedSamples(const std::string& raw) {
+  std::vector<double> samples;
+  for (size_t at = 0; at + 2 <= raw.size(); at += 2) {
     int16_t sample = 0;
     std::memcpy(&sample, raw.data() + at, sizeof sample);  // the machine's own byte order
-    left.push_back(sample);
+    samples.push_back(sample);
   }
-  return left;
+  return samples;
 }
 
 using Bins = std::vector<std::complex<double>>;
@@ -120,7 +120,7 @@ TEST_P(CapturedSound, HasTheMusicFromTheFirstFramesAndTheShotWhenTheShipFires) {
   ProgramRun run = runProgram(
       Program, {"--fixed-dt", "0.0166667", "--seed", "1", "--press", game.press, "--frames", "600"},
       display.name(), {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw});
-  std::vector<double> heard = leftChannel(readWholeFile(raw));
+  std::vector<double> heard = capturedSamples(readWholeFile(raw));
   std::remove(raw.c_str());
   EXPECT_EQ(run.exitStatus, 0) << run.errors;
   EXPECT_EQ(run.errors.find("sound off"), std::string::npos) << run.errors;
