@@ -1,11 +1,14 @@
 /* Runs a command and prints what it cost on one line: wall seconds from start to exit, user
- * and system CPU seconds, and peak resident memory in KiB. Standard output and error of the
- * command go to /dev/null. Usage: measure_run COMMAND [ARGS...] */
+ * and system CPU seconds, peak resident memory in KiB, and seconds from start to its first
+ * frame shown (-1 when it showed none). Standard output and error of the command go to
+ * /dev/null. The first frame is found by preloading the first_frame library into the command.
+ * Usage: measure_run FIRST_FRAME_LIBRARY COMMAND [ARGS...] */
 #define _POSIX_C_SOURCE 200809L
 #define _DEFAULT_SOURCE
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -21,10 +24,17 @@ static double now(void) {
 static double seconds(struct timeval t) { return (double)t.tv_sec + (double)t.tv_usec * 1e-6; }
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    fputs("usage: measure_run COMMAND [ARGS...]\n", stderr);
+  if (argc < 3) {
+    fputs("usage: measure_run FIRST_FRAME_LIBRARY COMMAND [ARGS...]\n", stderr);
     return 2;
   }
+  char stamp[] = "/tmp/vorlane-first-frame-XXXXXX";
+  int stampFile = mkstemp(stamp);
+  if (stampFile < 0) {
+    perror("measure_run: mkstemp");
+    return 1;
+  }
+  close(stampFile);
   double start = now();
   pid_t child = fork();
   if (child < 0) {
@@ -37,7 +47,9 @@ int main(int argc, char** argv) {
       dup2(null, STDOUT_FILENO);
       dup2(null, STDERR_FILENO);
     }
-    execvp(argv[1], argv + 1);
+    setenv("LD_PRELOAD", argv[1], 1);
+    setenv("VORLANE_FIRST_FRAME_FILE", stamp, 1);
+    execvp(argv[2], argv + 2);
     _exit(127);
   }
   int status = 0;
@@ -47,7 +59,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   double wall = now() - start;
-  printf("%.6f %.6f %.6f %ld\n", wall, seconds(usage.ru_utime), seconds(usage.ru_stime),
-         usage.ru_maxrss);
+  double firstFrame = -1.0;
+  FILE* shown = fopen(stamp, "r");
+  if (shown != NULL) {
+    double at = 0.0;
+    if (fscanf(shown, "%lf", &at) == 1) firstFrame = at - start;
+    fclose(shown);
+  }
+  unlink(stamp);
+  printf("%.6f %.6f %.6f %ld %.6f\n", wall, seconds(usage.ru_utime), seconds(usage.ru_stime),
+         usage.ru_maxrss, firstFrame);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }

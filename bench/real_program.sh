@@ -16,8 +16,9 @@ startups="${STARTUPS:-5}"
 game="$build/bin/vorlane"
 minimal="$build/bench/vorlane_minimal_glut"
 measure="$build/bench/vorlane_measure_run"
-for program in "$game" "$minimal" "$measure"; do
-  if [ ! -x "$program" ]; then
+first_frame="$build/bench/libvorlane_first_frame.so"
+for program in "$game" "$minimal" "$measure" "$first_frame"; do
+  if [ ! -e "$program" ]; then
     echo "missing $program: build first (cmake --build $build)" >&2
     exit 1
   fi
@@ -51,32 +52,37 @@ press="10:start,20:left:$frames"
 for ((f = 30; f < frames; f += 8)); do press+=",$f:fire"; done
 
 # Runs a command `count` times; prints the median of each column of measure_run's line
-# (wall s, user s, system s, peak KiB).
+# (wall s, CPU s, peak KiB, first frame shown s).
 median_of() {
   local count="$1"
   shift
-  for ((i = 0; i < count; ++i)); do "$measure" "$@"; done | awk '
-    { wall[NR] = $1; cpu[NR] = $2 + $3; rss[NR] = $4 }
+  for ((i = 0; i < count; ++i)); do "$measure" "$first_frame" "$@"; done | awk '
+    { wall[NR] = $1; cpu[NR] = $2 + $3; rss[NR] = $4; shown[NR] = $5 }
     function median(a, n,   i, j, t) {
       for (i = 2; i <= n; ++i) for (j = i; j > 1 && a[j - 1] > a[j]; --j) {
         t = a[j]; a[j] = a[j - 1]; a[j - 1] = t
       }
       return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
     }
-    END { printf "%.6f %.6f %.0f\n", median(wall, NR), median(cpu, NR), median(rss, NR) }'
+    END {
+      printf "%.6f %.6f %.0f %.6f\n", median(wall, NR), median(cpu, NR), median(rss, NR),
+        median(shown, NR)
+    }'
 }
 
 echo "Measuring on display $DISPLAY, software GL, $frames paced frames, median of $repeats runs..."
-read -r game_start_wall game_start_cpu game_start_rss < <(median_of "$startups" "$game" --frames 1)
-read -r min_start_wall min_start_cpu min_start_rss < <(median_of "$startups" "$minimal" --frames 1)
-read -r title_wall title_cpu title_rss < <(median_of "$repeats" "$game" --frames "$frames")
-read -r busy_wall busy_cpu busy_rss < <(median_of "$repeats" "$game" --seed 1 --frames "$frames" \
+read -r game_start_wall game_start_cpu game_start_rss game_shown < <(median_of "$startups" "$game" \
+  --frames 1)
+read -r min_start_wall min_start_cpu min_start_rss min_shown < <(median_of "$startups" "$minimal" \
+  --frames 1)
+read -r title_wall title_cpu title_rss _ < <(median_of "$repeats" "$game" --frames "$frames")
+read -r busy_wall busy_cpu busy_rss _ < <(median_of "$repeats" "$game" --seed 1 --frames "$frames" \
   --press "$press")
-read -r min_wall min_cpu min_rss < <(median_of "$repeats" "$minimal" --frames "$frames")
+read -r min_wall min_cpu min_rss _ < <(median_of "$repeats" "$minimal" --frames "$frames")
 
 awk -v frames="$frames" \
-  -v gsw="$game_start_wall" -v gsc="$game_start_cpu" -v gsr="$game_start_rss" \
-  -v msw="$min_start_wall" -v msc="$min_start_cpu" -v msr="$min_start_rss" \
+  -v gsw="$game_start_wall" -v gsc="$game_start_cpu" -v gss="$game_shown" \
+  -v msw="$min_start_wall" -v msc="$min_start_cpu" -v mss="$min_shown" \
   -v tw="$title_wall" -v tc="$title_cpu" -v tr="$title_rss" \
   -v bw="$busy_wall" -v bc="$busy_cpu" -v br="$busy_rss" \
   -v mw="$min_wall" -v mc="$min_cpu" -v mr="$min_rss" '
@@ -90,8 +96,9 @@ awk -v frames="$frames" \
     printf "%-34s %10s %10s %9s\n", "", "vorlane", "minimal", "ratio"
     row("CPU per frame, title screen", perFrame(tc, gsc), perFrame(mc, msc), "ms")
     row("CPU per frame, busy game", perFrame(bc, gsc), perFrame(mc, msc), "ms")
-    row("start-up + first frame (wall)", gsw * 1000, msw * 1000, "ms")
-    row("CPU of start-up + first frame", gsc * 1000, msc * 1000, "ms")
+    row("start to first frame shown", gss * 1000, mss * 1000, "ms")
+    row("one-frame run, start to exit", gsw * 1000, msw * 1000, "ms")
+    row("CPU of a one-frame run", gsc * 1000, msc * 1000, "ms")
     row("peak memory, title screen", tr / 1024, mr / 1024, "MiB")
     row("peak memory, busy game", br / 1024, mr / 1024, "MiB")
     printf "%-34s %10.2f %10.2f\n", "frames per second, title screen", fps(tw, gsw), fps(mw, msw)

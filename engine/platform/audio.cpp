@@ -1,5 +1,9 @@
 // Sounds by name, played through SDL2_mixer. Each of the eight voices is a mixer channel of
 // its own; sounds without a voice share the channels above them.
+//
+// The device opens on SDL's start-up thread (sdl_startup.cpp) while the window opens. A sound
+// in the mixer's own format loads without it and gets its chunk once the device is there;
+// plays asked for before then are queued and started then, in order.
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <dlfcn.h>
@@ -24,16 +28,32 @@ constexpr int SharedGroup = 1;
 // The music, our longest sound, is a few MB; a file past this is not one of ours, and
 // decoded at the device's rate it would take several times as much memory.
 constexpr size_t MaxSoundBytes = size_t(64) << 20;
+// The mixer's format, fixed whatever the device's: SDL converts the mix for the device. Every
+// sound of the game is mono, and mixing in mono keeps the loaded sounds half the size.
+constexpr int MixerRate = 44100;
+constexpr Uint16 MixerFormat = AUDIO_S16SYS;
+constexpr int MixerChannels = 1;
+constexpr int MixerBufferSamples = 1024;
+// Plays asked for before the device is open: a handful in the first frames at most.
+constexpr size_t MaxQueuedPlays = 64;
 
 struct Sound {
-  Mix_Chunk* chunk = nullptr;  // null for a stop-all entry or a failed load
+  bool loaded = false;
+  // Null for a stop-all entry or a failed load, and until the device is open.
+  Mix_Chunk* chunk = nullptr;
+  // A sound in the mixer's format: the file's bytes, whose samples the chunk plays.
+  std::vector<unsigned char> file;
+  const unsigned char* samples = nullptr;
+  size_t sampleBytes = 0;
   unsigned flags = 0;
 };
 
 struct AudioState {
+  // Set on SDL's start-up thread; the main thread reads them only once SDL has settled.
   bool subsystemUp = false;
   bool mixerOpen = false;
-  std::unordered_map<std::string, Sound> sounds;
+  std::unordered_map<std::string, Sound> sounds;  // nodes: a Sound stays where it is
+  std::vector<const Sound*> queuedPlays;
 };
 
 AudioState audio;
@@ -68,9 +88,11 @@ class AlsaHush {
 bool openMixer() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   audio.subsystemUp = true;
-  // Every sound of the game is mono: mixing in mono keeps the loaded sounds half the size,
-  // and SDL spreads the mix over the device's speakers.
-  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 1, 1024) != 0) return false;
+  // No changes allowed: the mixer keeps its format and SDL converts for the device.
+  if (Mix_OpenAudioDevice(MixerRate, MixerFormat, MixerChannels, MixerBufferSamples, nullptr, 0) !=
+      0) {
+    return false;
+  }
   audio.mixerOpen = true;
   Mix_AllocateChannels(VoiceChannels + SharedChannels);
   // Keeps playing with channel -1 off the voices.
@@ -95,39 +117,37 @@ int voiceOf(unsigned flags) {
 }
 
 void freeSound(Sound& sound) {
-  // Mix_FreeChunk halts any channel still playing it.
+  // Mix_FreeChunk halts any channel still playing it, before its samples go.
   if (sound.chunk != nullptr) Mix_FreeChunk(sound.chunk);
-  sound.chunk = nullptr;
+  sound = Sound{};
+}
+
+// The chunk of a sound in the mixer's format, once the mixer is open. The chunk does not own
+// the samples: they stay with the sound.
+void makeChunk(Sound& sound) {
+  if (!audio.mixerOpen || sound.chunk != nullptr || sound.samples == nullptr) return;
+  sound.chunk =
+      Mix_QuickLoad_RAW(const_cast<Uint8*>(sound.samples), static_cast<Uint32>(sound.sampleBytes));
 }
 
 void logLoadFailure(const char* path, const char* reason) {
   writeLog(("audio: cannot load " + std::string(path) + ": " + reason).c_str());
 }
 
+uint32_t littleEndian16(const unsigned char* at) { return uint32_t(at[0]) | uint32_t(at[1]) << 8; }
+
 uint32_t littleEndian32(const unsigned char* at) {
-  return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+  return littleEndian16(at) | littleEndian16(at + 2) << 16;
 }
 
-// SDL allocates a WAV's data chunk at the size its header claims and plays a short one as far
-// as it goes, so a damaged size would cost gigabytes or pass for a sound. Every chunk up to
-// the data must be there in full. Empty when the file holds up.
-std::string wavDamage(const unsigned char* bytes, size_t size) {
-  if (size < 12 || std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0) {
-    return "not a WAV file";
-  }
-  for (size_t at = 12; size - at >= 8;) {
-    const size_t claimed = littleEndian32(bytes + at + 4);
-    const size_t there = size - (at + 8);
-    const bool data = std::memcmp(bytes + at, "data", 4) == 0;
-    if (claimed > there) {
-      return std::string(data ? "its data" : "a chunk before its data") + " claims " +
-             std::to_string(claimed) + " bytes but only " + std::to_string(there) + " follow";
-    }
-    if (data) return {};
-    // Chunks are padded to an even size.
-    at = std::min(size, at + 8 + claimed + (claimed & 1));
-  }
-  return "no data chunk";
+// A "fmt " chunk of 16-bit mono PCM at the mixer's rate, whose samples are the mixer's as
+// they stand (on a little-endian machine, as WAV samples are little-endian).
+bool inMixerFormat(const unsigned char* format, size_t size) {
+  constexpr uint32_t Pcm = 1;
+  return SDL_BYTEORDER == SDL_LIL_ENDIAN && MixerFormat == AUDIO_S16LSB && size >= 16 &&
+         littleEndian16(format) == Pcm && littleEndian16(format + 2) == MixerChannels &&
+         littleEndian32(format + 4) == MixerRate && littleEndian16(format + 12) == 2 &&
+         littleEndian16(format + 14) == 16;
 }
 
 void playChunk(const Sound& sound) {
@@ -149,6 +169,50 @@ void playChunk(const Sound& sound) {
 
 }  // namespace
 
+// SDL allocates a WAV's data chunk at the size its header claims and plays a short one as far
+// as it goes, so a damaged size would cost gigabytes or pass for a sound. Every chunk up to
+// the data must be there in full.
+backend::WavCheck backend::checkWav(const unsigned char* bytes, size_t size, std::string& reason) {
+  WavCheck wav;
+  reason.clear();
+  if (size == 0) {
+    reason = "empty file";
+  } else if (size > MaxSoundBytes) {
+    reason = "larger than any sound of ours";
+  } else if (size < 12 || std::memcmp(bytes, "RIFF", 4) != 0 ||
+             std::memcmp(bytes + 8, "WAVE", 4) != 0) {
+    reason = "not a WAV file";
+  }
+  if (!reason.empty()) return wav;
+  bool mixerFormat = false;
+  for (size_t at = 12; size - at >= 8;) {
+    const size_t claimed = littleEndian32(bytes + at + 4);
+    const size_t there = size - (at + 8);
+    const bool data = std::memcmp(bytes + at, "data", 4) == 0;
+    if (claimed > there) {
+      reason = std::string(data ? "its data" : "a chunk before its data") + " claims " +
+               std::to_string(claimed) + " bytes but only " + std::to_string(there) + " follow";
+      return wav;
+    }
+    if (std::memcmp(bytes + at, "fmt ", 4) == 0)
+      mixerFormat = inMixerFormat(bytes + at + 8, claimed);
+    if (data) {
+      wav.damaged = false;
+      // A file whose format comes after its data, or is another one, is left to SDL.
+      wav.mixerFormat = mixerFormat;
+      if (mixerFormat) {
+        wav.samples = bytes + at + 8;
+        wav.sampleBytes = claimed & ~size_t(1);
+      }
+      return wav;
+    }
+    // Chunks are padded to an even size.
+    at = std::min(size, at + 8 + claimed + (claimed & 1));
+  }
+  reason = "no data chunk";
+  return wav;
+}
+
 void backend::startAudio() {
   if (audio.mixerOpen) return;
   const AlsaHush hush;
@@ -164,7 +228,17 @@ void backend::startAudio() {
 #endif
 }
 
+void backend::audioDeviceSettled() {
+  for (auto& entry : audio.sounds) makeChunk(entry.second);
+  for (const Sound* sound : audio.queuedPlays) {
+    if (audio.mixerOpen && sound->chunk != nullptr) playChunk(*sound);
+  }
+  audio.queuedPlays.clear();
+}
+
 void backend::stopAudio() {
+  audio.queuedPlays.clear();
+  waitForSdl();
   if (audio.mixerOpen) Mix_HaltChannel(-1);
   for (auto& entry : audio.sounds) freeSound(entry.second);
   audio.sounds.clear();
@@ -184,9 +258,24 @@ int loadSound(const char* name, unsigned flags, const char* path) {
   std::vector<unsigned char> bytes;
   std::string reason;
   if (backend::readFile(path, MaxSoundBytes, bytes, reason)) {
-    sound.chunk = backend::decodeSound(bytes.data(), bytes.size(), reason);
+    const backend::WavCheck wav = backend::checkWav(bytes.data(), bytes.size(), reason);
+    if (wav.mixerFormat && wav.sampleBytes == 0) {
+      reason = "no samples in it";
+    } else if (wav.mixerFormat) {
+      // Moving the bytes keeps them where they are, and so the samples too.
+      sound.samples = wav.samples;
+      sound.sampleBytes = wav.sampleBytes;
+      sound.file = std::move(bytes);
+      sound.loaded = true;
+      if (backend::sdlSettled()) makeChunk(sound);
+    } else if (!wav.damaged) {
+      // Converting takes the open mixer's format.
+      backend::waitForSdl();
+      sound.chunk = backend::decodeSound(bytes.data(), bytes.size(), reason);
+      sound.loaded = sound.chunk != nullptr;
+    }
   }
-  if (sound.chunk == nullptr) {
+  if (!sound.loaded) {
     logLoadFailure(path, reason.c_str());
     return -1;
   }
@@ -195,10 +284,7 @@ int loadSound(const char* name, unsigned flags, const char* path) {
 
 Mix_Chunk* backend::decodeSound(const unsigned char* bytes, size_t size, std::string& reason) {
   // Only WAVs: SDL_mixer's other loaders would trust their headers just the same.
-  reason = size == 0              ? "empty file"
-           : size > MaxSoundBytes ? "larger than any sound of ours"
-                                  : wavDamage(bytes, size);
-  if (!reason.empty()) return nullptr;
+  if (checkWav(bytes, size, reason).damaged) return nullptr;
   SDL_RWops* memory = SDL_RWFromConstMem(bytes, static_cast<int>(size));
   Mix_Chunk* chunk = memory != nullptr ? Mix_LoadWAV_RW(memory, 1) : nullptr;
   if (chunk == nullptr) reason = backend::plainReason(Mix_GetError(), "cannot decode");
@@ -210,12 +296,18 @@ int playSound(const char* name) {
   const auto found = audio.sounds.find(name);
   if (found == audio.sounds.end()) return -1;
   const Sound& sound = found->second;
+  const bool settled = backend::sdlSettled();
   if (sound.flags & QeSoundStopAll) {
-    if (audio.mixerOpen) Mix_HaltChannel(-1);
+    audio.queuedPlays.clear();
+    if (settled && audio.mixerOpen) Mix_HaltChannel(-1);
     return 0;
   }
-  if (sound.chunk == nullptr) return -1;
-  if (audio.mixerOpen) playChunk(sound);
+  if (!sound.loaded) return -1;
+  if (!settled) {
+    if (audio.queuedPlays.size() < MaxQueuedPlays) audio.queuedPlays.push_back(&sound);
+  } else if (audio.mixerOpen && sound.chunk != nullptr) {
+    playChunk(sound);
+  }
   return 0;
 }
 

@@ -15,8 +15,20 @@ namespace engine::platform::backend {
 // True while the window, and so its GL context, exists.
 bool windowAlive();
 
+// Starts audio and pads (below) on a thread of their own, so the window need not wait for
+// them. Until they are done nothing but that thread calls SDL.
+void startSdlInBackground();
+// True once SDL's start-up is over (or was never started in the background); the first call
+// that finds it over brings the audio up to date: chunks for the loaded sounds, the plays
+// asked for meanwhile. Never waits.
+bool sdlSettled();
+// Waits for SDL's start-up to be over, then does as sdlSettled().
+void waitForSdl();
+
 // Opens the sound device, falling back to a silent one so that sounds still load.
 void startAudio();
+// Called on the main thread once the device is open (or known not to be): see sdlSettled().
+void audioDeviceSettled();
 // Frees every sound and closes the device.
 void stopAudio();
 
@@ -40,8 +52,20 @@ bool readFile(const char* path, size_t maxBytes, std::vector<unsigned char>& byt
 // some of its messages. Empty reasons become `fallback`.
 std::string plainReason(const char* reason, const char* fallback);
 
-// Decodes a WAV file's bytes into a chunk for the open mixer, once its chunks are checked
-// against the bytes there are. Null, with `reason` set, when the bytes are refused.
+// What a WAV file's bytes hold, once every chunk up to its samples is checked against the
+// bytes there are.
+struct WavCheck {
+  bool damaged = true;  // refused: `reason` says why
+  // 16-bit mono 44.1 kHz PCM, the mixer's own format: played as they stand, no device needed
+  // to load them. Otherwise SDL_mixer converts them, on the open device.
+  bool mixerFormat = false;
+  const unsigned char* samples = nullptr;  // within the bytes, when in the mixer's format
+  size_t sampleBytes = 0;                  // whole samples only
+};
+WavCheck checkWav(const unsigned char* bytes, size_t size, std::string& reason);
+
+// Decodes a WAV file's bytes into a chunk of the open mixer's format, converting as needed,
+// once checkWav has passed them. Null, with `reason` set, when the bytes are refused.
 Mix_Chunk* decodeSound(const unsigned char* bytes, size_t size, std::string& reason);
 
 struct FreeDecodedPixels {

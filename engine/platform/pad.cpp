@@ -118,6 +118,7 @@ void backend::startPads() {
 }
 
 void backend::stopPads() {
+  waitForSdl();
   for (auto& entry : pads.open) SDL_GameControllerClose(entry.second.controller);
   pads.open.clear();
   pad::removeAll();
@@ -128,7 +129,8 @@ void backend::stopPads() {
 bool backend::pumpSdlEvents() {
   // SDL's events run when audio or pads are up; with them SDL catches Ctrl-C and termination
   // signals and turns them into a quit event, which only we can act on.
-  if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return true;
+  // Until SDL's start-up is over, its thread has SDL to itself.
+  if (!sdlSettled() || SDL_WasInit(SDL_INIT_EVENTS) == 0) return true;
   bool quit = false;
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {

@@ -273,13 +273,15 @@ bool start(int argc, char** argv, int width, int height) {
   }
   registerCallbacks();
   openKeymapDisplay();
-  backend::startAudio();
-  backend::startPads();
+  // Sound and pads come up while the game sets up and draws its first frames. (Started any
+  // sooner, SDL's loading of the sound libraries would hold up the GL driver's.)
+  backend::startSdlInBackground();
   return true;
 }
 
 void stop() {
   if (!state.started) return;
+  backend::waitForSdl();
   backend::stopPads();
   backend::stopAudio();
   const bool alive = backend::windowAlive();
@@ -391,8 +393,8 @@ void sleepUntil(double time) {
 }
 
 void writeLog(const char* line) {
-  std::fputs(line != nullptr ? line : "", stderr);
-  std::fputc('\n', stderr);
+  // One call, so lines from SDL's start-up thread never run into ours.
+  std::fprintf(stderr, "%s\n", line != nullptr ? line : "");
 }
 
 }  // namespace engine::platform
