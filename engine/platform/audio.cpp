@@ -4,8 +4,6 @@
 // The device opens on SDL's start-up thread (sdl_startup.cpp) while the window opens. A sound
 // in the mixer's own format loads without it and gets its chunk once the device is there;
 // plays asked for before then are queued and started then, in order.
-#include <SDL.h>
-#include <SDL_mixer.h>
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -17,6 +15,7 @@
 
 #include "engine/platform.h"
 #include "engine/platform/backend.h"
+#include "engine/platform/sdl_library.h"
 #include "engine/qe.h"
 
 namespace engine::platform {
@@ -86,24 +85,24 @@ class AlsaHush {
 };
 
 bool openMixer() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  if (sdl.SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   audio.subsystemUp = true;
   // No changes allowed: the mixer keeps its format and SDL converts for the device.
-  if (Mix_OpenAudioDevice(MixerRate, MixerFormat, MixerChannels, MixerBufferSamples, nullptr, 0) !=
-      0) {
+  if (sdl.Mix_OpenAudioDevice(MixerRate, MixerFormat, MixerChannels, MixerBufferSamples, nullptr,
+                              0) != 0) {
     return false;
   }
   audio.mixerOpen = true;
-  Mix_AllocateChannels(VoiceChannels + SharedChannels);
+  sdl.Mix_AllocateChannels(VoiceChannels + SharedChannels);
   // Keeps playing with channel -1 off the voices.
-  Mix_ReserveChannels(VoiceChannels);
-  Mix_GroupChannels(VoiceChannels, VoiceChannels + SharedChannels - 1, SharedGroup);
+  sdl.Mix_ReserveChannels(VoiceChannels);
+  sdl.Mix_GroupChannels(VoiceChannels, VoiceChannels + SharedChannels - 1, SharedGroup);
   return true;
 }
 
 void closeMixer() {
-  if (audio.mixerOpen) Mix_CloseAudio();
-  if (audio.subsystemUp) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (audio.mixerOpen) sdl.Mix_CloseAudio();
+  if (audio.subsystemUp) sdl.SDL_QuitSubSystem(SDL_INIT_AUDIO);
   audio.mixerOpen = false;
   audio.subsystemUp = false;
 }
@@ -118,7 +117,7 @@ int voiceOf(unsigned flags) {
 
 void freeSound(Sound& sound) {
   // Mix_FreeChunk halts any channel still playing it, before its samples go.
-  if (sound.chunk != nullptr) Mix_FreeChunk(sound.chunk);
+  if (sound.chunk != nullptr) sdl.Mix_FreeChunk(sound.chunk);
   sound = Sound{};
 }
 
@@ -126,8 +125,8 @@ void freeSound(Sound& sound) {
 // the samples: they stay with the sound.
 void makeChunk(Sound& sound) {
   if (!audio.mixerOpen || sound.chunk != nullptr || sound.samples == nullptr) return;
-  sound.chunk =
-      Mix_QuickLoad_RAW(const_cast<Uint8*>(sound.samples), static_cast<Uint32>(sound.sampleBytes));
+  sound.chunk = sdl.Mix_QuickLoad_RAW(const_cast<Uint8*>(sound.samples),
+                                      static_cast<Uint32>(sound.sampleBytes));
 }
 
 void logLoadFailure(const char* path, const char* reason) {
@@ -155,16 +154,16 @@ void playChunk(const Sound& sound) {
   const int voice = voiceOf(sound.flags);
   if (voice >= 0) {
     // Restart rather than pile up.
-    Mix_HaltChannel(voice);
-    Mix_PlayChannel(voice, sound.chunk, loops);
+    sdl.Mix_HaltChannel(voice);
+    sdl.Mix_PlayChannelTimed(voice, sound.chunk, loops, -1);
     return;
   }
-  if (Mix_PlayChannel(-1, sound.chunk, loops) >= 0) return;
+  if (sdl.Mix_PlayChannelTimed(-1, sound.chunk, loops, -1) >= 0) return;
   // Every shared channel busy: the newest sound wins over the oldest.
-  const int oldest = Mix_GroupOldest(SharedGroup);
+  const int oldest = sdl.Mix_GroupOldest(SharedGroup);
   if (oldest < 0) return;
-  Mix_HaltChannel(oldest);
-  Mix_PlayChannel(oldest, sound.chunk, loops);
+  sdl.Mix_HaltChannel(oldest);
+  sdl.Mix_PlayChannelTimed(oldest, sound.chunk, loops, -1);
 }
 
 }  // namespace
@@ -215,17 +214,20 @@ backend::WavCheck backend::checkWav(const unsigned char* bytes, size_t size, std
 
 void backend::startAudio() {
   if (audio.mixerOpen) return;
+  std::string reason;
+  if (!openSdl(reason)) {
+    writeLog(("audio: cannot load SDL (" + reason + "), sound off").c_str());
+    return;
+  }
   const AlsaHush hush;
   if (openMixer()) return;
-  writeLog(("audio: no sound device (" + std::string(SDL_GetError()) + "), sound off").c_str());
+  writeLog(("audio: no sound device (" + std::string(sdl.SDL_GetError()) + "), sound off").c_str());
   closeMixer();
   // Silent output still loads and checks every sound, so bad files show up all the same.
   // Override: the user's SDL_AUDIODRIVER, if any, is the one that just failed.
-  SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+  sdl.SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
   if (!openMixer()) closeMixer();
-#if SDL_VERSION_ATLEAST(2, 24, 0)
-  SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-#endif
+  sdl.SDL_ResetHint(SDL_HINT_AUDIODRIVER);
 }
 
 void backend::audioDeviceSettled() {
@@ -239,7 +241,7 @@ void backend::audioDeviceSettled() {
 void backend::stopAudio() {
   audio.queuedPlays.clear();
   waitForSdl();
-  if (audio.mixerOpen) Mix_HaltChannel(-1);
+  if (audio.mixerOpen) sdl.Mix_HaltChannel(-1);
   for (auto& entry : audio.sounds) freeSound(entry.second);
   audio.sounds.clear();
   closeMixer();
@@ -285,9 +287,13 @@ int loadSound(const char* name, unsigned flags, const char* path) {
 Mix_Chunk* backend::decodeSound(const unsigned char* bytes, size_t size, std::string& reason) {
   // Only WAVs: SDL_mixer's other loaders would trust their headers just the same.
   if (checkWav(bytes, size, reason).damaged) return nullptr;
-  SDL_RWops* memory = SDL_RWFromConstMem(bytes, static_cast<int>(size));
-  Mix_Chunk* chunk = memory != nullptr ? Mix_LoadWAV_RW(memory, 1) : nullptr;
-  if (chunk == nullptr) reason = backend::plainReason(Mix_GetError(), "cannot decode");
+  if (!sdlOpen()) {
+    reason = "no SDL to convert it";
+    return nullptr;
+  }
+  SDL_RWops* memory = sdl.SDL_RWFromConstMem(bytes, static_cast<int>(size));
+  Mix_Chunk* chunk = memory != nullptr ? sdl.Mix_LoadWAV_RW(memory, 1) : nullptr;
+  if (chunk == nullptr) reason = backend::plainReason(sdl.SDL_GetError(), "cannot decode");
   return chunk;
 }
 
@@ -299,7 +305,7 @@ int playSound(const char* name) {
   const bool settled = backend::sdlSettled();
   if (sound.flags & QeSoundStopAll) {
     audio.queuedPlays.clear();
-    if (settled && audio.mixerOpen) Mix_HaltChannel(-1);
+    if (settled && audio.mixerOpen) sdl.Mix_HaltChannel(-1);
     return 0;
   }
   if (!sound.loaded) return -1;

@@ -3,14 +3,13 @@
 // controller events without a window or video subsystem of its own.
 #include "engine/core/pad.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <map>
 #include <string>
 
 #include "engine/platform.h"
 #include "engine/platform/backend.h"
+#include "engine/platform/sdl_library.h"
 
 namespace engine::platform {
 namespace {
@@ -50,28 +49,29 @@ bool* control(pad::Reading& reading, int button) {
 }
 
 std::string padName(SDL_GameController* controller) {
-  const char* name = SDL_GameControllerName(controller);
+  const char* name = sdl.SDL_GameControllerName(controller);
   return name != nullptr ? name : "a gamepad";
 }
 
 void plugIn(int deviceIndex) {
-  SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
+  SDL_GameController* controller = sdl.SDL_GameControllerOpen(deviceIndex);
   if (controller == nullptr) return;
-  const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+  const SDL_JoystickID id =
+      sdl.SDL_JoystickInstanceID(sdl.SDL_GameControllerGetJoystick(controller));
   if (pads.open.count(id) != 0) {
     // Announced twice; SDL counts opens, so give this one back.
-    SDL_GameControllerClose(controller);
+    sdl.SDL_GameControllerClose(controller);
     return;
   }
   OpenPad& opened = pads.open[id];
   opened.controller = controller;
   // Events report changes only: take what is already held as it stands.
   opened.reading.stickX =
-      stickPosition(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTX));
+      stickPosition(sdl.SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTX));
   for (int button = 0; button < SDL_CONTROLLER_BUTTON_MAX; ++button) {
     if (bool* held = control(opened.reading, button)) {
-      *held =
-          SDL_GameControllerGetButton(controller, static_cast<SDL_GameControllerButton>(button));
+      *held = sdl.SDL_GameControllerGetButton(controller,
+                                              static_cast<SDL_GameControllerButton>(button));
     }
   }
   writeLog(("gamepad: " + padName(controller) + " plugged in").c_str());
@@ -82,7 +82,7 @@ void unplug(SDL_JoystickID id) {
   auto found = pads.open.find(id);
   if (found == pads.open.end()) return;
   writeLog(("gamepad: " + padName(found->second.controller) + " unplugged").c_str());
-  SDL_GameControllerClose(found->second.controller);
+  sdl.SDL_GameControllerClose(found->second.controller);
   pads.open.erase(found);
   pad::remove(id);
 }
@@ -107,10 +107,16 @@ void pressButton(SDL_JoystickID id, int button, bool pressed) {
 
 void backend::startPads() {
   if (pads.subsystemUp) return;
+  std::string reason;
+  if (!openSdl(reason)) {
+    writeLog(("gamepad: cannot load SDL (" + reason + "), no gamepads").c_str());
+    return;
+  }
   // South is the bottom face button on every pad, whatever its label says.
-  SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
-  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
-    writeLog(("gamepad: no game-controller support (" + std::string(SDL_GetError()) + ")").c_str());
+  sdl.SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
+  if (sdl.SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+    writeLog(
+        ("gamepad: no game-controller support (" + std::string(sdl.SDL_GetError()) + ")").c_str());
     return;
   }
   pads.subsystemUp = true;
@@ -119,10 +125,10 @@ void backend::startPads() {
 
 void backend::stopPads() {
   waitForSdl();
-  for (auto& entry : pads.open) SDL_GameControllerClose(entry.second.controller);
+  for (auto& entry : pads.open) sdl.SDL_GameControllerClose(entry.second.controller);
   pads.open.clear();
   pad::removeAll();
-  if (pads.subsystemUp) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  if (pads.subsystemUp) sdl.SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   pads.subsystemUp = false;
 }
 
@@ -130,10 +136,10 @@ bool backend::pumpSdlEvents() {
   // SDL's events run when audio or pads are up; with them SDL catches Ctrl-C and termination
   // signals and turns them into a quit event, which only we can act on.
   // Until SDL's start-up is over, its thread has SDL to itself.
-  if (!sdlSettled() || SDL_WasInit(SDL_INIT_EVENTS) == 0) return true;
+  if (!sdlSettled() || !sdlOpen() || sdl.SDL_WasInit(SDL_INIT_EVENTS) == 0) return true;
   bool quit = false;
   SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) {
+  while (sdl.SDL_PollEvent(&event) != 0) {
     switch (event.type) {
       case SDL_CONTROLLERDEVICEADDED:
         plugIn(event.cdevice.which);

@@ -79,9 +79,16 @@ RunningProgram::RunningProgram(const std::string& program, const std::vector<std
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     std::string entry(*e);
-    if (entry.rfind("DISPLAY=", 0) != 0) env.push_back(entry);
+    if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) != 0) {
+      env.push_back(entry);
+    }
   }
   if (!display.empty()) env.push_back("DISPLAY=" + display);
+  // A session bus that is not there, as on a machine without a desktop, but one that fails at
+  // once. With none named, libdbus forks a dbus-launch from SDL's start-up thread to look for
+  // one, and in the sanitizer build that child can hang in AddressSanitizer's allocator (clang
+  // 14's is not safe across fork) if another thread held its lock, and SDL's start-up with it.
+  env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/vorlane-tests");
   env.push_back("LIBGL_ALWAYS_SOFTWARE=1");
   // Under AddressSanitizer, leave leak reports to the engine's own count of live objects:
   // Mesa's driver is unloaded before exit, so LeakSanitizer cannot tell its allocations
