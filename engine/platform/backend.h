@@ -15,14 +15,18 @@ namespace engine::platform::backend {
 // True while the window, and so its GL context, exists.
 bool windowAlive();
 
+// Says that SDL's start-up will come (the window starts it after its first frame): from now
+// until it is over, sound plays are queued as below.
+void expectSdlStart();
 // Starts audio and pads (below) on a thread of their own, so the window need not wait for
 // them. Until they are done nothing but that thread calls SDL.
 void startSdlInBackground();
-// True once SDL's start-up is over (or was never started in the background); the first call
+// True once SDL's start-up is over (or was never expected); the first call
 // that finds it over brings the audio up to date: chunks for the loaded sounds, the plays
 // asked for meanwhile. Never waits.
 bool sdlSettled();
-// Waits for SDL's start-up to be over, then does as sdlSettled().
+// Waits for SDL's start-up to be over (starting it if it is expected but not started), then
+// does as sdlSettled().
 void waitForSdl();
 
 // Opens the sound device, falling back to a silent one so that sounds still load.

@@ -18,6 +18,7 @@ namespace engine::platform {
 namespace {
 
 struct SdlStartup {
+  bool expected = false;  // to be started: until it has run, sound waits for it
   std::thread thread;
   std::atomic<bool> done{false};
 };
@@ -34,13 +35,17 @@ void runStartup() {
 
 void settle() {
   startup.thread.join();
+  startup.expected = false;
   backend::audioDeviceSettled();
 }
 
 }  // namespace
 
+void backend::expectSdlStart() { startup.expected = true; }
+
 void backend::startSdlInBackground() {
   if (startup.thread.joinable()) return;
+  startup.expected = true;
   startup.done.store(false, std::memory_order_relaxed);
   try {
     startup.thread = std::thread(runStartup);
@@ -49,17 +54,20 @@ void backend::startSdlInBackground() {
     writeLog(
         ("audio: starting sound on the main thread (" + std::string(error.what()) + ")").c_str());
     runStartup();
+    startup.expected = false;
+    backend::audioDeviceSettled();
   }
 }
 
 bool backend::sdlSettled() {
-  if (!startup.thread.joinable()) return true;
+  if (!startup.thread.joinable()) return !startup.expected;
   if (!startup.done.load(std::memory_order_acquire)) return false;
   settle();
   return true;
 }
 
 void backend::waitForSdl() {
+  if (startup.expected && !startup.thread.joinable()) startSdlInBackground();
   if (startup.thread.joinable()) settle();
 }
 

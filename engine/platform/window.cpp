@@ -56,6 +56,7 @@ struct WindowState {
   bool visible = true;    // not minimised, hidden or wholly covered
   int windowedWidth = 0;  // the size to go back to from full screen
   int windowedHeight = 0;
+  bool sdlStarted = false;  // SDL's start-up thread, after the first frame
   // Our own X connection, only for reading the keymap.
   Display* keymapDisplay = nullptr;
   KeyCode keycodes[KeyBindingCount] = {};
@@ -273,9 +274,7 @@ bool start(int argc, char** argv, int width, int height) {
   }
   registerCallbacks();
   openKeymapDisplay();
-  // Sound and pads come up while the game sets up and draws its first frames. (Started any
-  // sooner, SDL's loading of the sound libraries would hold up the GL driver's.)
-  backend::startSdlInBackground();
+  backend::expectSdlStart();
   return true;
 }
 
@@ -340,7 +339,14 @@ bool pumpEvents() {
 }
 
 void presentFrame() {
-  if (backend::windowAlive()) glutSwapBuffers();
+  if (!backend::windowAlive()) return;
+  glutSwapBuffers();
+  // Sound and pads come up once there is something on the screen: loading SDL's sixty-odd
+  // libraries beside the GL driver's, or beside the first frame's shaders, holds up both.
+  if (!state.sdlStarted) {
+    state.sdlStarted = true;
+    backend::startSdlInBackground();
+  }
 }
 
 bool captureFrame() {

@@ -149,8 +149,11 @@ TEST_P(CapturedSound, HasTheMusicFromTheFirstFramesAndTheShotWhenTheShipFires) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ScriptedGame, CapturedSound,
-                         ::testing::Values(Game{"Firing", "30:start,360:fire", true},
-                                           Game{"NotFiring", "30:start", false}),
+                         // Start well after the device is open (sound starts after the first
+                         // frame, and these frames are not paced), so the start jingle does not
+                         // sound over the music's opening.
+                         ::testing::Values(Game{"Firing", "240:start,360:fire", true},
+                                           Game{"NotFiring", "240:start", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -174,14 +174,20 @@ class SdlAudio : public ::testing::Test {
 TEST_F(SdlAudio, SoundsPlayedBeforeTheDeviceOpensStartWhenItDoes) {
   holdDeviceShut();
   const std::string sound = writeFile("sound.wav", makeWav({}, 44100 * 2));
-  backend::startSdlInBackground();
-  // Sounds in the mixer's format load with the device still shut, and plays are kept.
+  // As the window does it: SDL is expected, and started only after the first frame.
+  backend::expectSdlStart();
+  // Sounds in the mixer's format load with no device, and plays are kept.
   ASSERT_EQ(engine::platform::loadSound("first", voice(0), sound.c_str()), 0);
   ASSERT_EQ(engine::platform::loadSound("second", voice(1), sound.c_str()), 0);
   ASSERT_EQ(engine::platform::loadSound("third", voice(2), sound.c_str()), 0);
+  ASSERT_EQ(engine::platform::loadSound("early", voice(3), sound.c_str()), 0);
   ASSERT_EQ(engine::platform::loadSound("stop", QeSoundStopAll, ""), 0);
+  // Before SDL's thread is even there:
   EXPECT_EQ(engine::platform::playSound("first"), 0);
-  EXPECT_EQ(engine::platform::playSound("stop"), 0);  // drops the play before it
+  EXPECT_EQ(engine::platform::playSound("stop"), 0);  // drops the plays before it
+  EXPECT_EQ(engine::platform::playSound("early"), 0);
+  EXPECT_FALSE(backend::sdlSettled());
+  backend::startSdlInBackground();
   EXPECT_EQ(engine::platform::playSound("second"), 0);
   EXPECT_EQ(engine::platform::playSound("third"), 0);
   EXPECT_EQ(engine::platform::playSound("missing"), -1);
@@ -193,6 +199,7 @@ TEST_F(SdlAudio, SoundsPlayedBeforeTheDeviceOpensStartWhenItDoes) {
   EXPECT_EQ(Mix_Playing(0), 0);
   EXPECT_EQ(Mix_Playing(1), 1);
   EXPECT_EQ(Mix_Playing(2), 1);
+  EXPECT_EQ(Mix_Playing(3), 1);
   // And once open, sounds play at once.
   EXPECT_EQ(engine::platform::playSound("first"), 0);
   EXPECT_EQ(Mix_Playing(0), 1);
