@@ -4,14 +4,14 @@
 # swaps), both paced to 60 frames a second by themselves, on one Xvfb with Mesa's software
 # renderer. Prints CPU time per frame, start-up time and peak memory, and their ratios.
 #
-# Usage: bench/real_program.sh [BUILD_DIR]   (default: build; FRAMES=600 REPEATS=3)
+# Usage: bench/real_program.sh [BUILD_DIR]   (default: build; FRAMES=600 REPEATS=3 STARTUPS=11)
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
 frames="${FRAMES:-600}"
 repeats="${REPEATS:-3}"
-startups="${STARTUPS:-5}"
+startups="${STARTUPS:-11}"
 
 game="$build/bin/vorlane"
 minimal="$build/bench/vorlane_minimal_glut"
@@ -51,12 +51,18 @@ export LIBGL_ALWAYS_SOFTWARE=1
 press="10:start,20:left:$frames"
 for ((f = 30; f < frames; f += 8)); do press+=",$f:fire"; done
 
-# Runs a command `count` times; prints the median of each column of measure_run's line
-# (wall s, CPU s, peak KiB, first frame shown s).
-median_of() {
-  local count="$1"
+# The programs are run in turns, one run of each at a time, so that a change in the machine's
+# load while the script runs weighs on every program alike. Each run's line from measure_run
+# (wall s, user s, system s, peak KiB, first frame shown s) goes to the file of its kind.
+run_kind() {
+  local kind="$1"
   shift
-  for ((i = 0; i < count; ++i)); do "$measure" "$first_frame" "$@"; done | awk '
+  "$measure" "$first_frame" "$@" >>"$work/$kind"
+}
+
+# The median of each column of a kind's runs: wall s, CPU s, peak KiB, first frame shown s.
+medians() {
+  awk '
     { wall[NR] = $1; cpu[NR] = $2 + $3; rss[NR] = $4; shown[NR] = $5 }
     function median(a, n,   i, j, t) {
       for (i = 2; i <= n; ++i) for (j = i; j > 1 && a[j - 1] > a[j]; --j) {
@@ -67,18 +73,24 @@ median_of() {
     END {
       printf "%.6f %.6f %.0f %.6f\n", median(wall, NR), median(cpu, NR), median(rss, NR),
         median(shown, NR)
-    }'
+    }' "$work/$1"
 }
 
 echo "Measuring on display $DISPLAY, software GL, $frames paced frames, median of $repeats runs..."
-read -r game_start_wall game_start_cpu game_start_rss game_shown < <(median_of "$startups" "$game" \
-  --frames 1)
-read -r min_start_wall min_start_cpu min_start_rss min_shown < <(median_of "$startups" "$minimal" \
-  --frames 1)
-read -r title_wall title_cpu title_rss _ < <(median_of "$repeats" "$game" --frames "$frames")
-read -r busy_wall busy_cpu busy_rss _ < <(median_of "$repeats" "$game" --seed 1 --frames "$frames" \
-  --press "$press")
-read -r min_wall min_cpu min_rss _ < <(median_of "$repeats" "$minimal" --frames "$frames")
+for ((i = 0; i < startups; ++i)); do
+  run_kind game-start "$game" --frames 1
+  run_kind minimal-start "$minimal" --frames 1
+done
+for ((i = 0; i < repeats; ++i)); do
+  run_kind title "$game" --frames "$frames"
+  run_kind busy "$game" --seed 1 --frames "$frames" --press "$press"
+  run_kind minimal "$minimal" --frames "$frames"
+done
+read -r game_start_wall game_start_cpu game_start_rss game_shown < <(medians game-start)
+read -r min_start_wall min_start_cpu min_start_rss min_shown < <(medians minimal-start)
+read -r title_wall title_cpu title_rss _ < <(medians title)
+read -r busy_wall busy_cpu busy_rss _ < <(medians busy)
+read -r min_wall min_cpu min_rss _ < <(medians minimal)
 
 awk -v frames="$frames" \
   -v gsw="$game_start_wall" -v gsc="$game_start_cpu" -v gss="$game_shown" \
