@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <cstring>
+
 namespace engine::platform {
 
 SdlLibrary sdl;
@@ -16,17 +18,18 @@ struct Opening {
 
 Opening opening;
 
-// A function of the library, or null. dlsym hands functions back as object pointers; POSIX
-// makes the conversion well defined.
+// Finds a function by its name in the library it comes from: SDL_mixer's begin with "Mix_".
 template <typename Function>
-bool find(void* library, const char* name, Function& function) {
+bool find(void* core, void* mixer, const char* name, Function& function) {
+  void* library = std::strncmp(name, "Mix_", 4) == 0 ? mixer : core;
+  // dlsym hands functions back as object pointers; POSIX makes the conversion well defined.
   function = reinterpret_cast<Function>(dlsym(library, name));
   return function != nullptr;
 }
 
 std::string dlReason() {
   const char* error = dlerror();
-  return error != nullptr ? error : "unknown error";
+  return error != nullptr ? error : "cannot open it";
 }
 
 bool openBoth(std::string& reason) {
@@ -42,11 +45,10 @@ bool openBoth(std::string& reason) {
     return false;
   }
   SdlLibrary found;
-#define VORLANE_SDL_FIND(name)                                                            \
-  if (!find(std::char_traits<char>::compare(#name, "Mix_", 4) == 0 ? mixer : core, #name, \
-            found.name)) {                                                                \
-    reason = "no " #name " in it";                                                        \
-    return false;                                                                         \
+#define VORLANE_SDL_FIND(name)                 \
+  if (!find(core, mixer, #name, found.name)) { \
+    reason = "it has no " #name;               \
+    return false;                              \
   }
   VORLANE_SDL_FUNCTIONS(VORLANE_SDL_FIND)
 #undef VORLANE_SDL_FIND
