@@ -123,6 +123,8 @@ class SdlAudio : public ::testing::Test {
     ASSERT_EQ(mkdir(folder_.c_str(), 0700), 0);
   }
   void TearDown() override {
+    // A test that stopped early may have left the device waiting for its FIFO to be read.
+    if (!fifo_.empty() && !reader_.joinable()) openDevice();
     backend::stopAudio();
     backend::stopPads();
     if (reader_.joinable()) reader_.join();
