@@ -240,7 +240,7 @@ void backend::audioDeviceSettled() {
 
 void backend::stopAudio() {
   audio.queuedPlays.clear();
-  waitForSdl();
+  finishSdl();
   if (audio.mixerOpen) sdl.Mix_HaltChannel(-1);
   for (auto& entry : audio.sounds) freeSound(entry.second);
   audio.sounds.clear();

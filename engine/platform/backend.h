@@ -28,6 +28,8 @@ bool sdlSettled();
 // Waits for SDL's start-up to be over (starting it if it is expected but not started), then
 // does as sdlSettled().
 void waitForSdl();
+// For shutting down: waits for a start-up that is under way, and expects none after.
+void finishSdl();
 
 // Opens the sound device, falling back to a silent one so that sounds still load.
 void startAudio();

@@ -124,7 +124,7 @@ void backend::startPads() {
 }
 
 void backend::stopPads() {
-  waitForSdl();
+  finishSdl();
   for (auto& entry : pads.open) sdl.SDL_GameControllerClose(entry.second.controller);
   pads.open.clear();
   pad::removeAll();

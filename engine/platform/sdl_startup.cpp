@@ -71,4 +71,9 @@ void backend::waitForSdl() {
   if (startup.thread.joinable()) settle();
 }
 
+void backend::finishSdl() {
+  if (startup.thread.joinable()) settle();
+  startup.expected = false;
+}
+
 }  // namespace engine::platform

@@ -280,7 +280,7 @@ bool start(int argc, char** argv, int width, int height) {
 
 void stop() {
   if (!state.started) return;
-  backend::waitForSdl();
+  backend::finishSdl();
   backend::stopPads();
   backend::stopAudio();
   const bool alive = backend::windowAlive();
