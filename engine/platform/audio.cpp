@@ -21,6 +21,9 @@
 namespace engine::platform {
 namespace {
 
+using backend::littleEndian16;
+using backend::littleEndian32;
+
 constexpr int VoiceChannels = static_cast<int>(QeSoundVoiceCount);  // channels 0 to 7
 constexpr int SharedChannels = 8;
 constexpr int SharedGroup = 1;
@@ -131,12 +134,6 @@ void makeChunk(Sound& sound) {
 
 void logLoadFailure(const char* path, const char* reason) {
   writeLog(("audio: cannot load " + std::string(path) + ": " + reason).c_str());
-}
-
-uint32_t littleEndian16(const unsigned char* at) { return uint32_t(at[0]) | uint32_t(at[1]) << 8; }
-
-uint32_t littleEndian32(const unsigned char* at) {
-  return littleEndian16(at) | littleEndian16(at + 2) << 16;
 }
 
 // A "fmt " chunk of 16-bit mono PCM at the mixer's rate, whose samples are the mixer's as
@@ -284,9 +281,8 @@ int loadSound(const char* name, unsigned flags, const char* path) {
   return 0;
 }
 
+// Only WAVs that checkWav passed: SDL_mixer's other loaders would trust their headers.
 Mix_Chunk* backend::decodeSound(const unsigned char* bytes, size_t size, std::string& reason) {
-  // Only WAVs: SDL_mixer's other loaders would trust their headers just the same.
-  if (checkWav(bytes, size, reason).damaged) return nullptr;
   if (!sdlOpen()) {
     reason = "no SDL to convert it";
     return nullptr;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@ bool windowAlive();
 // Says that SDL's start-up will come (the window starts it after its first frame): from now
 // until it is over, sound plays are queued as below.
 void expectSdlStart();
+// Starts the expected start-up, if it has not started yet (see startSdlInBackground).
+void startExpectedSdl();
 // Starts audio and pads (below) on a thread of their own, so the window need not wait for
 // them. Until they are done nothing but that thread calls SDL.
 void startSdlInBackground();
@@ -49,6 +52,17 @@ void stopPads();
 // false once SDL has passed on a request to end the process (Ctrl-C, a termination signal).
 bool pumpSdlEvents();
 
+// Integers of file headers, read byte by byte whatever the machine's own order.
+inline uint32_t littleEndian16(const unsigned char* at) {
+  return uint32_t(at[0]) | uint32_t(at[1]) << 8;
+}
+inline uint32_t littleEndian32(const unsigned char* at) {
+  return littleEndian16(at) | littleEndian16(at + 2) << 16;
+}
+inline uint32_t bigEndian32(const unsigned char* at) {
+  return uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | at[3];
+}
+
 // Reads a whole file; refuses one larger than maxBytes before allocating for it. On failure
 // `reason` says why, for the log.
 bool readFile(const char* path, size_t maxBytes, std::vector<unsigned char>& bytes,
@@ -70,8 +84,8 @@ struct WavCheck {
 };
 WavCheck checkWav(const unsigned char* bytes, size_t size, std::string& reason);
 
-// Decodes a WAV file's bytes into a chunk of the open mixer's format, converting as needed,
-// once checkWav has passed them. Null, with `reason` set, when the bytes are refused.
+// Decodes a WAV file's bytes into a chunk of the open mixer's format, converting as needed.
+// Only for bytes that checkWav has passed. Null, with `reason` set, when the bytes are refused.
 Mix_Chunk* decodeSound(const unsigned char* bytes, size_t size, std::string& reason);
 
 struct FreeDecodedPixels {

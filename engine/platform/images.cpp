@@ -14,6 +14,9 @@
 namespace engine::platform {
 namespace {
 
+using backend::bigEndian32;
+using backend::littleEndian16;
+
 // No image of ours comes near this; anything bigger is a broken or hostile file.
 constexpr int MaxImageSide = 8192;
 // The largest file such an image needs: uncompressed RGBA, with room for a header and palette.
@@ -39,12 +42,6 @@ int maxTextureSide() {
   GLint side = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
   return side > 0 ? std::min(side, MaxImageSide) : MaxImageSide;
-}
-
-unsigned littleEndian16(const unsigned char* at) { return at[0] | unsigned(at[1]) << 8; }
-
-size_t bigEndian32(const unsigned char* at) {
-  return size_t(at[0]) << 24 | size_t(at[1]) << 16 | size_t(at[2]) << 8 | at[3];
 }
 
 bool isPng(const unsigned char* bytes, size_t size) {

@@ -33,10 +33,15 @@ void runStartup() {
   startup.done.store(true, std::memory_order_release);
 }
 
-void settle() {
-  startup.thread.join();
+// Once the start-up has run, on whichever thread.
+void settled() {
   startup.expected = false;
   backend::audioDeviceSettled();
+}
+
+void settle() {
+  startup.thread.join();
+  settled();
 }
 
 }  // namespace
@@ -54,8 +59,7 @@ void backend::startSdlInBackground() {
     writeLog(
         ("audio: starting sound on the main thread (" + std::string(error.what()) + ")").c_str());
     runStartup();
-    startup.expected = false;
-    backend::audioDeviceSettled();
+    settled();
   }
 }
 
@@ -66,8 +70,12 @@ bool backend::sdlSettled() {
   return true;
 }
 
-void backend::waitForSdl() {
+void backend::startExpectedSdl() {
   if (startup.expected && !startup.thread.joinable()) startSdlInBackground();
+}
+
+void backend::waitForSdl() {
+  startExpectedSdl();
   if (startup.thread.joinable()) settle();
 }
 

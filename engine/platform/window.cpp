@@ -56,7 +56,6 @@ struct WindowState {
   bool visible = true;    // not minimised, hidden or wholly covered
   int windowedWidth = 0;  // the size to go back to from full screen
   int windowedHeight = 0;
-  bool sdlStarted = false;  // SDL's start-up thread, after the first frame
   // Our own X connection, only for reading the keymap.
   Display* keymapDisplay = nullptr;
   KeyCode keycodes[KeyBindingCount] = {};
@@ -343,10 +342,7 @@ void presentFrame() {
   glutSwapBuffers();
   // Sound and pads come up once there is something on the screen: loading SDL's sixty-odd
   // libraries beside the GL driver's, or beside the first frame's shaders, holds up both.
-  if (!state.sdlStarted) {
-    state.sdlStarted = true;
-    backend::startSdlInBackground();
-  }
+  backend::startExpectedSdl();
 }
 
 bool captureFrame() {

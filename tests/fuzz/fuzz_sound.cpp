@@ -41,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       (void)last;
     }
   }
+  if (wav.damaged) return 0;
   Mix_Chunk* chunk = engine::platform::backend::decodeSound(data, size, reason);
   if (chunk == nullptr) {
     require(plainText(reason));
