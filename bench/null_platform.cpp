@@ -5,13 +5,13 @@
 
 namespace engine::platform {
 
-bool start(int, char**, int, int) { return true; }
+bool start(int, char**, const char*, int, int) { return true; }
 void stop() {}
 void setWindowTitle(const char*) {}
 void setWindowSize(int, int) {}
 void showMousePointer(bool) {}
 bool requestVsync(bool) { return false; }
-bool pumpEvents() { return true; }
+void pollEvents(std::vector<Event>&) {}
 void presentFrame() {}
 bool captureFrame() { return false; }
 bool writeScreenshot(const char*) { return false; }
@@ -22,14 +22,14 @@ bool windowSize(int* width, int* height) {
   return true;
 }
 
-bool windowVisible() { return true; }
-
 double now() { return 0.0; }
 void sleepUntil(double) {}
 int loadSound(const char*, unsigned, const char*) { return 0; }
 int playSound(const char*) { return 0; }
 int loadImage(const char*, const char*) { return 0; }
 int bindTexture(const char*) { return 0; }
+std::string programFolder() { return "."; }
+bool fileExists(const char*) { return false; }
 void writeLog(const char*) {}
 
 }  // namespace engine::platform

@@ -1,16 +1,41 @@
-// What the engine core needs from a platform backend: a window with a GL context, events,
-// a clock, sound playback, textures and a log. The real backend (engine/platform/) is built
-// on freeglut, X11, SDL2_mixer and stb; the tests link a scripted stand-in instead.
+// The one interface between the engine's portable core and a platform backend: a window
+// with a GL context, the events the core reads once a frame, a clock, sound, textures, files
+// and the log. The real backend (engine/platform/) is built on freeglut, X11, SDL2_mixer and
+// stb; the tests link a scripted stand-in instead.
+//
+// The dependency runs one way: the core calls these functions, and a backend never calls
+// into the core. It reports what happened as events and the core decides what they mean.
 // Nothing outside engine/ and the tests' stand-in includes this.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace engine::platform {
 
-// Opens the window (not yet titled) with its GL context and starts audio. Without a display
-// it prints one line and ends the process with status 1 (the window library allows no
-// return from there); other window failures return false. Audio trouble is never fatal.
-bool start(int argc, char** argv, int width, int height);
-// Releases sounds, textures, audio and the window.
+// Who pressed a button. The core merges them: a button is held while any source holds it.
+enum class InputDevice { Keyboard, Pad };
+
+struct Event {
+  enum class Kind {
+    ButtonDown,    // `button` (an engine button id) went down on `device`
+    ButtonUp,      // and came up again
+    Quit,          // the window was closed, Esc pressed, or the process asked to end
+    WindowHidden,  // minimised, hidden or wholly covered: a frame drawn now is not seen
+    WindowShown,
+  };
+  Kind kind = Kind::Quit;
+  int button = 0;
+  InputDevice device = InputDevice::Keyboard;
+};
+
+// Opens the window, with its GL context, at the given size, and then the sound device and
+// the game controllers. Without a display it prints one line and ends the process with
+// status 1 (the window library allows no return from there); other window failures return
+// false. Sound and pad trouble is never fatal: one log line, and the game goes on without.
+// programName names the program in those lines.
+bool start(int argc, char** argv, const char* programName, int width, int height);
+// Releases sounds, textures, pads, audio and the window.
 void stop();
 
 void setWindowTitle(const char* title);
@@ -19,10 +44,9 @@ void showMousePointer(bool visible);
 // Asks the driver to sync presentation with the display. Returns true when it accepted.
 bool requestVsync(bool on);
 
-// Handles pending window and game-controller events, feeding keys and pads to the core's
-// buttons. Returns false once the window has been closed, Esc pressed or the process asked
-// to end (Ctrl-C, a termination signal).
-bool pumpEvents();
+// Handles the window's and the pads' pending input and appends what happened to `events`,
+// in the order it happened.
+void pollEvents(std::vector<Event>& events);
 // Shows the frame just drawn.
 void presentFrame();
 // Keeps a copy of the frame just drawn, before it is presented. (Reading the front buffer
@@ -32,9 +56,6 @@ bool captureFrame();
 bool writeScreenshot(const char* path);
 // Drawable size of the window in pixels; false when there is none.
 bool windowSize(int* width, int* height);
-// False while the window is minimised, hidden or wholly covered: a frame drawn then would
-// not be seen.
-bool windowVisible();
 
 // Monotonic seconds, from an arbitrary origin.
 double now();
@@ -46,6 +67,11 @@ int loadSound(const char* name, unsigned flags, const char* path);
 int playSound(const char* name);
 int loadImage(const char* name, const char* path);
 int bindTexture(const char* name);
+
+// The folder the running program's file is in, or "." when it cannot be found.
+std::string programFolder();
+// Whether something exists at the path (a data file, before it is opened).
+bool fileExists(const char* path);
 
 // One complete log line, without its newline.
 void writeLog(const char* line);

@@ -14,7 +14,8 @@ packages=(
   libgl-dev            # OpenGL 1.x
   libx11-dev           # reading the keyboard state when the window loses focus
   libxtst-dev          # end-to-end tests press keys in the game window
-  libsdl2-mixer-dev    # sound playback (brings SDL2)
+  libsdl2-mixer-dev    # sound playback, and SDL2 for it and the gamepads
+  libasound2-dev       # quietening ALSA's own complaint when there is no sound card
   libstb-dev           # image loading and PNG screenshots
   libgtest-dev         # unit tests
   libgmock-dev         # unit tests (GoogleTest's matchers)

@@ -8,8 +8,8 @@
 
 namespace {
 
-// Depth the flat cameras keep around z = 0: enough for the rocks' spheres (radius 35)
-// with room to spare.
+// Depth the flat cameras keep around z = 0, for drawings of some depth of their own (wire
+// spheres, say) as much as for flat ones.
 constexpr double FlatCameraDepth = 100.0;
 
 void loadFlatCamera(double right, double bottom) {

@@ -1,9 +1,12 @@
-// The engine core's own state, shared by its parts and reached by the platform backend
-// (keys) and by the tests (resetting, scripting). The game never includes this.
+// The engine core's own state, shared by its parts and reached by the tests (resetting,
+// scripting). Neither the game nor the platform backend includes this.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "engine/platform.h"
+#include "engine/qe.h"
 
 namespace engine {
 
@@ -12,6 +15,8 @@ namespace engine {
 enum class ButtonSource : unsigned { Keyboard = 1u << 0, Script = 1u << 1, Pad = 1u << 2 };
 
 namespace input {
+// Applies a button event from the platform; other events are not the buttons' business.
+void apply(const platform::Event& event);
 // Sets one source's hold on a button; out-of-range ids are ignored.
 void setHeld(int id, ButtonSource source, bool held);
 bool isHeldBy(int id, ButtonSource source);
@@ -58,15 +63,18 @@ enum class ParseResult { Run, Exit, Error };
 ParseResult parseOptions(int argc, const char* const* argv, Options& options, std::string& error);
 // Button id of a script name (fire, thrust, left, right, start, reset), or -1.
 int buttonByName(const std::string& name);
-const char* usageText();
+// What --help prints: the usage line, the program's controls and the options.
+std::string usageText(const QeProgramInfo& program);
 
 // The options in force for this run.
 Options& options();
+// What the game told the engine about itself (qeProgram).
+const QeProgramInfo& program();
 
 // Resolves a data path: absolute paths stay, relative ones are taken from the program's
 // own folder, so the game runs from any current directory.
 std::string resolveDataPath(const char* path);
-// The folder the program runs from; tests may set it.
+// The folder the program runs from (the platform's answer, unless set); tests may set it.
 void setProgramFolder(const std::string& folder);
 
 // The size the game asked for with qeWindowSize: the cameras' units.

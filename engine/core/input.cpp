@@ -1,5 +1,5 @@
 // Button counters. A counter starts at 0 and moves by one at every press and every
-// release of the merged hold (keyboard, script or pad), so it is odd exactly while held.
+// release of the merged hold (keyboard, pad or script), so it is odd exactly while held.
 #include <array>
 
 #include "engine/core/engine.h"
@@ -19,6 +19,14 @@ std::array<Button, QeButtonCount> buttons{};
 bool validId(int id) { return id >= 0 && id < QeButtonCount; }
 
 }  // namespace
+
+void apply(const platform::Event& event) {
+  const bool down = event.kind == platform::Event::Kind::ButtonDown;
+  if (!down && event.kind != platform::Event::Kind::ButtonUp) return;
+  const ButtonSource source =
+      event.device == platform::InputDevice::Pad ? ButtonSource::Pad : ButtonSource::Keyboard;
+  setHeld(event.button, source, down);
+}
 
 void setHeld(int id, ButtonSource source, bool held) {
   if (!validId(id)) return;

@@ -1,54 +1,42 @@
-// Start-up, the frame loop and the window settings. The loop owns frame time and pacing;
-// the platform backend owns the window, events and presentation.
-#include <unistd.h>
-
+// Start-up, the frame loop and the window settings. The loop owns frame time and pacing and
+// reads the platform's events once a turn; the platform owns the window and presentation.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/pacer.h"
 #include "engine/gl.h"
 #include "engine/platform.h"
 #include "engine/qe.h"
-
-#ifndef VORLANE_VERSION
-#define VORLANE_VERSION "0.0.0"
-#endif
 
 namespace engine {
 
 namespace {
 
 constexpr int MaxFrameFunctions = 16;
-constexpr double PacedFramePeriod = 1.0 / 60.0;
-// Presenting blocks this long on average when the driver really waits for the display.
-constexpr double VsyncBlockingSeconds = 0.003;
-constexpr int VsyncProbeFrames = 30;
+// While the window cannot be seen the loop only looks at events now and then.
+constexpr double HiddenPollSeconds = 0.1;
 
 struct Core {
+  QeProgramInfo program;
   Options options;
   QeFrameFunction frameFunctions[MaxFrameFunctions] = {};
   int frameFunctionCount = 0;
   std::string title;
-  int width = 800;
-  int height = 600;
+  int width = QeProgramInfo{}.windowWidth;
+  int height = QeProgramInfo{}.windowHeight;
   unsigned enabledOptions = ~0u;
   double startTime = 0.0;
   double frameTime = 0.0;
-  std::string programFolder;
+  // What the platform's events have said so far.
+  bool quit = false;
+  bool visible = true;
+  std::vector<platform::Event> events;  // reused from turn to turn
 };
 
 Core core;
-
-std::string folderOfRunningProgram() {
-  char path[4096];
-  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return ".";
-  path[length] = '\0';
-  std::string full(path);
-  size_t slash = full.rfind('/');
-  return slash == std::string::npos ? "." : full.substr(0, slash);
-}
 
 void updateFpsTitle(long frame, double time, long& lastFrame, double& lastTime) {
   if (!(core.enabledOptions & QeOptionFpsInTitle) || time - lastTime < 1.0) return;
@@ -83,84 +71,36 @@ void beginFrame() {
   }
 }
 
-// Decides between the driver's vsync and our own sleep: until vsync has shown that it
-// really blocks, frames are paced by sleeping, so the loop never spins.
-class Pacer {
- public:
-  void start(bool vsyncAccepted, double now) {
-    probing_ = vsyncAccepted;
-    vsyncLive_ = false;
-    deadline_ = now + PacedFramePeriod;
+// Reads the platform's events since the last turn. Returns false once the run is to end.
+bool handleEvents() {
+  core.events.clear();
+  platform::pollEvents(core.events);
+  for (const platform::Event& event : core.events) {
+    switch (event.kind) {
+      case platform::Event::Kind::Quit:
+        core.quit = true;
+        break;
+      case platform::Event::Kind::WindowHidden:
+        core.visible = false;
+        break;
+      case platform::Event::Kind::WindowShown:
+        core.visible = true;
+        break;
+      case platform::Event::Kind::ButtonDown:
+      case platform::Event::Kind::ButtonUp:
+        input::apply(event);
+        break;
+    }
   }
-  void presented(double presentSeconds) {
-    if (!probing_) return;
-    blocked_ += presentSeconds;
-    if (++probed_ < VsyncProbeFrames) return;
-    vsyncLive_ = blocked_ / probed_ >= VsyncBlockingSeconds;
-    probing_ = false;
-  }
-  void wait() {
-    // While probing we still sleep: a present that waits for the display blocks either way.
-    if (vsyncLive_) return;
-    double now = platform::now();
-    // After a stall, start afresh instead of racing to catch up.
-    if (now > deadline_ + PacedFramePeriod) deadline_ = now;
-    platform::sleepUntil(deadline_);
-    deadline_ += PacedFramePeriod;
-  }
-
- private:
-  bool probing_ = false;
-  bool vsyncLive_ = false;
-  int probed_ = 0;
-  double blocked_ = 0.0;
-  double deadline_ = 0.0;
-};
+  return !core.quit;
+}
 
 }  // namespace
 
 Options& options() { return core.options; }
+const QeProgramInfo& program() { return core.program; }
 int logicalWidth() { return core.width; }
 int logicalHeight() { return core.height; }
-
-void setProgramFolder(const std::string& folder) { core.programFolder = folder; }
-
-namespace {
-
-// A relative path taken from a folder, with its leading "../" folded into the folder so log
-// lines name the file plainly. The program's folder comes from /proc/self/exe and holds no
-// symbolic links, so this changes no meaning.
-std::string joinFolded(std::string folder, std::string text) {
-  while (text.rfind("../", 0) == 0 && folder.rfind('/', 0) == 0) {
-    size_t slash = folder.rfind('/');
-    folder = slash == 0 ? "/" : folder.substr(0, slash);  // the root's parent is the root
-    text = text.substr(3);
-  }
-  return folder + (folder.back() == '/' ? "" : "/") + text;
-}
-
-}  // namespace
-
-// Beside the program's folder first, as in the build tree (bin/vorlane, snd/, img/). Then the
-// installed data folder, which the build gives relative to the installed program's folder
-// (games/vorlane, share/games/vorlane/snd/...), so a prefix that moves as a whole still
-// finds its data: the data folder stands where the build tree's root stands, and the path
-// is taken from a bin/ inside it as from the build's bin/. A file in neither place is named
-// where the build tree would have it.
-std::string resolveDataPath(const char* path) {
-  std::string text = path ? path : "";
-  if (text.empty() || text[0] == '/') return text;
-  if (core.programFolder.empty()) core.programFolder = folderOfRunningProgram();
-  std::string beside = joinFolded(core.programFolder, text);
-#ifdef VORLANE_INSTALLED_DATA
-  if (access(beside.c_str(), F_OK) != 0) {
-    std::string installed =
-        joinFolded(joinFolded(core.programFolder, VORLANE_INSTALLED_DATA "/bin"), text);
-    if (access(installed.c_str(), F_OK) == 0) return installed;
-  }
-#endif
-  return beside;
-}
 
 void runFrame(double frameTime) {
   core.frameTime = frameTime;
@@ -172,22 +112,32 @@ void resetCore() {
   core = Core{};
   input::reset();
   memory::reset();
+  setProgramFolder("");
 }
 
 }  // namespace engine
 
 using engine::core;
 
+void qeProgram(const QeProgramInfo& program) {
+  core.program = program;
+  if (program.windowWidth > 0 && program.windowHeight > 0) {
+    core.width = program.windowWidth;
+    core.height = program.windowHeight;
+  }
+}
+
 int qeEntryPoint(int argc, char** argv, QeGameMain gameMain, int interfaceVersion) {
+  const QeProgramInfo& program = core.program;
   std::string error;
   switch (engine::parseOptions(argc, argv, core.options, error)) {
     case engine::ParseResult::Error:
-      std::fprintf(stderr, "vorlane: %s (see vorlane --help)\n", error.c_str());
+      std::fprintf(stderr, "%s: %s (see %s --help)\n", program.name, error.c_str(), program.name);
       return 2;
     case engine::ParseResult::Exit:
-      if (core.options.help) std::fputs(engine::usageText(), stdout);
+      if (core.options.help) std::fputs(engine::usageText(program).c_str(), stdout);
       if (core.options.version) {
-        std::printf("Vorlane Homage %s (engine interface %d)\n", VORLANE_VERSION,
+        std::printf("%s %s (engine interface %d)\n", program.fullName, program.version,
                     QeInterfaceVersion);
       }
       return 0;
@@ -195,12 +145,12 @@ int qeEntryPoint(int argc, char** argv, QeGameMain gameMain, int interfaceVersio
       break;
   }
   if (interfaceVersion != QeInterfaceVersion || !gameMain) {
-    std::fprintf(stderr, "vorlane: the game was built for engine interface %d, this engine is %d\n",
-                 interfaceVersion, QeInterfaceVersion);
+    std::fprintf(stderr, "%s: the game was built for engine interface %d, this engine is %d\n",
+                 program.name, interfaceVersion, QeInterfaceVersion);
     return 3;
   }
   engine::memory::failAllocation(core.options.failAlloc);
-  if (!engine::platform::start(argc, argv, core.width, core.height)) return 1;
+  if (!engine::platform::start(argc, argv, program.name, core.width, core.height)) return 1;
   core.startTime = engine::platform::now();
   int result = gameMain();
   engine::platform::stop();
@@ -224,16 +174,15 @@ int qeForever() {
   long fpsFrame = 0;
   double fpsTime = 0.0;
   bool drew = false;
-  // While the window cannot be seen the loop only looks at events now and then: such turns
-  // draw nothing and are not frames (--frames and --press count drawn frames only).
-  constexpr double HiddenPollSeconds = 0.1;
+  // Turns while the window cannot be seen draw nothing and are not frames (--frames and
+  // --press count drawn frames only).
   double hiddenSince = -1.0;  // < 0: shown
   long frame = 0;
-  while (engine::platform::pumpEvents()) {
-    if (!engine::platform::windowVisible()) {
+  while (engine::handleEvents()) {
+    if (!core.visible) {
       const double now = engine::platform::now();
       if (hiddenSince < 0.0) hiddenSince = now;
-      engine::platform::sleepUntil(now + HiddenPollSeconds);
+      engine::platform::sleepUntil(now + engine::HiddenPollSeconds);
       continue;
     }
     if (hiddenSince >= 0.0) {
@@ -291,19 +240,3 @@ int qeGetWindowSize(float* width, float* height) {
   *height = static_cast<float>(h);
   return 0;
 }
-
-int qeSndNew(const char* name, unsigned flags, int reserved, const char* path) {
-  if (!name || !path || reserved != 0) return -1;
-  // The stop-all entry names no file.
-  std::string resolved = (flags & QeSoundStopAll) ? path : engine::resolveDataPath(path);
-  return engine::platform::loadSound(name, flags, resolved.c_str());
-}
-
-int qeSndPlay(const char* name) { return name ? engine::platform::playSound(name) : -1; }
-
-int qeImgNew(const char* name, int flags, const char* path) {
-  if (!name || !path || flags != 0) return -1;
-  return engine::platform::loadImage(name, engine::resolveDataPath(path).c_str());
-}
-
-int qeTexBind(const char* name) { return engine::platform::bindTexture(name ? name : ""); }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "engine/core/engine.h"
 #include "engine/qe.h"
@@ -137,14 +138,11 @@ int buttonByName(const std::string& name) {
   return -1;
 }
 
-const char* usageText() {
-  return "usage: vorlane [options]\n"
-         "\n"
-         "Keys: Up fire, Down thrust, Left and Right turn, Space start, R reset to the title,\n"
-         "F11 full screen and back, Esc quit.\n"
-         "Gamepad: left stick or d-pad turns, A (the bottom face button) fires, B (the right\n"
-         "one) thrusts, Start starts, Back resets.\n"
-         "\n"
+std::string usageText(const QeProgramInfo& info) {
+  std::string text = std::string("usage: ") + info.name + " [options]\n\n";
+  if (info.controls != nullptr && info.controls[0] != '\0')
+    text += std::string(info.controls) + "\n";
+  return text +
          "Options:\n"
          "  --frames N          stop after N frames drawn (a minimised window draws none)\n"
          "  --fixed-dt SECONDS  advance time by exactly SECONDS per frame, without pacing\n"

@@ -1,6 +1,7 @@
-// How the backend's own files reach each other: window.cpp owns the window and starts and
-// stops sound, images and pads with it. Nothing outside engine/platform/ includes this but the
-// fuzz targets, which feed the decoders below without a window.
+// How the backend's own files reach each other. platform.cpp starts and stops the parts in
+// order and gathers their events; the parts report what happens through report(). Nothing
+// outside engine/platform/ includes this but the platform tests and the fuzz targets, which
+// drive the pads and feed the decoders without a window.
 #pragma once
 
 #include <cstddef>
@@ -9,48 +10,50 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform.h"
+
 struct Mix_Chunk;
 
 namespace engine::platform::backend {
 
+// Queues an event for the next pollEvents.
+void report(const Event& event);
+void reportButton(int button, InputDevice device, bool down);
+
+// The window (window.cpp). openWindow ends the process without a display, as start() says.
+bool openWindow(int argc, char** argv, const char* programName, int width, int height);
+void closeWindow();
 // True while the window, and so its GL context, exists.
 bool windowAlive();
+// Handles the window's pending events; its callbacks report what they mean.
+void pumpWindowEvents();
+// F11: full screen and back.
+void toggleFullScreen();
 
-// Says that SDL's start-up will come (the window starts it after its first frame): from now
-// until it is over, sound plays are queued as below.
-void expectSdlStart();
-// Starts the expected start-up, if it has not started yet (see startSdlInBackground).
-void startExpectedSdl();
-// Starts audio and pads (below) on a thread of their own, so the window need not wait for
-// them. Until they are done nothing but that thread calls SDL.
-void startSdlInBackground();
-// True once SDL's start-up is over (or was never expected); the first call
-// that finds it over brings the audio up to date: chunks for the loaded sounds, the plays
-// asked for meanwhile. Never waits.
-bool sdlSettled();
-// Waits for SDL's start-up to be over (starting it if it is expected but not started), then
-// does as sdlSettled().
-void waitForSdl();
-// For shutting down: waits for a start-up that is under way, and expects none after.
-void finishSdl();
+// The keys (keyboard.cpp), bound once the window exists.
+void startKeyboard();
+void stopKeyboard();
+// Lets go of every key held, as when the window closes.
+void releaseAllKeys();
+// freeglut reports no lost focus, so a key let go over another window never arrives as a
+// release: this asks the X server which keys are really down.
+void releaseKeysUpOnServer();
 
 // Opens the sound device, falling back to a silent one so that sounds still load.
 void startAudio();
-// Called on the main thread once the device is open (or known not to be): see sdlSettled().
-void audioDeviceSettled();
 // Frees every sound and closes the device.
 void stopAudio();
-
-// Forgets every texture; deletes them from GL only while the context still exists.
-void releaseImages(bool contextAlive);
 
 // Starts SDL's game-controller support: pads plugged in now or later hold the game's buttons.
 void startPads();
 // Closes every pad, letting go of its buttons.
 void stopPads();
-// Handles SDL's pending events: pads plugged in or out, their sticks and buttons. Returns
-// false once SDL has passed on a request to end the process (Ctrl-C, a termination signal).
-bool pumpSdlEvents();
+// Handles SDL's pending events: pads plugged in or out, their sticks and buttons, and SDL's
+// quit request (Ctrl-C, a termination signal), which it turns into a Quit event.
+void pumpPads();
+
+// Forgets every texture; deletes them from GL only while the context still exists.
+void releaseImages(bool contextAlive);
 
 // Integers of file headers, read byte by byte whatever the machine's own order.
 inline uint32_t littleEndian16(const unsigned char* at) {
@@ -72,17 +75,9 @@ bool readFile(const char* path, size_t maxBytes, std::vector<unsigned char>& byt
 // some of its messages. Empty reasons become `fallback`.
 std::string plainReason(const char* reason, const char* fallback);
 
-// What a WAV file's bytes hold, once every chunk up to its samples is checked against the
-// bytes there are.
-struct WavCheck {
-  bool damaged = true;  // refused: `reason` says why
-  // 16-bit mono 44.1 kHz PCM, the mixer's own format: played as they stand, no device needed
-  // to load them. Otherwise SDL_mixer converts them, on the open device.
-  bool mixerFormat = false;
-  const unsigned char* samples = nullptr;  // within the bytes, when in the mixer's format
-  size_t sampleBytes = 0;                  // whole samples only
-};
-WavCheck checkWav(const unsigned char* bytes, size_t size, std::string& reason);
+// Checks a WAV file's bytes, every chunk up to its samples against the bytes there are.
+// Returns false, with `reason` set, for a file that is refused.
+bool checkWav(const unsigned char* bytes, size_t size, std::string& reason);
 
 // Decodes a WAV file's bytes into a chunk of the open mixer's format, converting as needed.
 // Only for bytes that checkWav has passed. Null, with `reason` set, when the bytes are refused.

@@ -1,6 +1,7 @@
-// Data files read whole into memory, so the decoders can check what a header claims against
-// the bytes that are really there.
+// Files: data read whole into memory, so the decoders can check what a header claims against
+// the bytes that are really there; and where the running program's file is.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -8,7 +9,21 @@
 
 #include "engine/platform/backend.h"
 
-namespace engine::platform::backend {
+namespace engine::platform {
+
+std::string programFolder() {
+  char path[4096];
+  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return ".";
+  path[length] = '\0';
+  std::string full(path);
+  size_t slash = full.rfind('/');
+  return slash == std::string::npos ? "." : full.substr(0, slash);
+}
+
+bool fileExists(const char* path) { return path != nullptr && access(path, F_OK) == 0; }
+
+namespace backend {
 
 bool readFile(const char* path, size_t maxBytes, std::vector<unsigned char>& bytes,
               std::string& reason) {
@@ -52,4 +67,6 @@ std::string plainReason(const char* reason, const char* fallback) {
   return text.empty() ? fallback : text;
 }
 
-}  // namespace engine::platform::backend
+}  // namespace backend
+
+}  // namespace engine::platform

@@ -41,19 +41,20 @@ TEST(Program, RunsFramesAndWritesAScreenshotOfTheWindow) {
   EXPECT_EQ(corner[0] + corner[1] + corner[2], 0);
 }
 
-TEST(Program, WithoutSdlsLibrariesItSaysSoAndPlaysSilently) {
+// A sound device that refuses to open (here SDL's disk driver, told to write into a folder
+// that does not exist) costs one line; the sounds still load and the game plays silently.
+TEST(Program, WithARefusedSoundDeviceItSaysSoOnceAndPlaysSilently) {
   VirtualDisplay display;
   ASSERT_TRUE(display.ok()) << "Xvfb did not start";
-  std::string shot = temporaryPath("without-sdl.png");
+  std::string shot = temporaryPath("refused-device.png");
   ProgramRun run = runProgram(
       Program,
       {"--fixed-dt", "0.1", "--press", "3:start,5:fire", "--frames", "40", "--screenshot", shot},
-      display.name(), {std::string("LD_PRELOAD=") + VORLANE_WITHOUT_SDL});
+      display.name(),
+      {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/nonexistent-folder/vorlane-sound.raw"});
   EXPECT_EQ(run.exitStatus, 0) << run.errors;
-  EXPECT_EQ(countLines(run.errors, "audio: cannot load SDL"), 1) << run.errors;
-  EXPECT_EQ(countLines(run.errors, "gamepad: cannot load SDL"), 1) << run.errors;
-  // The sounds still load and play, into nothing; no other complaint.
-  EXPECT_EQ(countLines(run.errors, "\n"), 2) << run.errors;
+  EXPECT_EQ(countLines(run.errors, "audio: no sound device"), 1) << run.errors;
+  EXPECT_EQ(countLines(run.errors, "\n"), 1) << run.errors;
   Picture picture = readPicture(shot);
   std::remove(shot.c_str());
   EXPECT_EQ(picture.width, 800);

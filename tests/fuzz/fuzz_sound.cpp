@@ -1,6 +1,6 @@
 // Sound files as a damaged disk or a hostile download could leave them, through the engine's
-// WAV checks (and the samples it would play as they stand) and SDL_mixer's decoder, on a mixer
-// opened as the game opens it but on SDL's silent driver.
+// WAV checks and SDL_mixer's decoder, on a mixer opened as the game opens it but on SDL's
+// silent driver.
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -29,19 +29,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string reason;
-  // Samples played as they stand lie wholly within the file.
-  const engine::platform::backend::WavCheck wav =
-      engine::platform::backend::checkWav(data, size, reason);
-  require(wav.damaged ? !reason.empty() && plainText(reason) : reason.empty());
-  if (wav.mixerFormat) {
-    require(!wav.damaged && wav.samples >= data && wav.sampleBytes % 2 == 0);
-    require(wav.sampleBytes <= size - static_cast<size_t>(wav.samples - data));
-    if (wav.sampleBytes > 0) {
-      volatile unsigned char last = wav.samples[wav.sampleBytes - 1];
-      (void)last;
-    }
-  }
-  if (wav.damaged) return 0;
+  const bool passed = engine::platform::backend::checkWav(data, size, reason);
+  require(passed ? reason.empty() : !reason.empty() && plainText(reason));
+  if (!passed) return 0;
   Mix_Chunk* chunk = engine::platform::backend::decodeSound(data, size, reason);
   if (chunk == nullptr) {
     require(plainText(reason));

@@ -1,6 +1,5 @@
 // What the loaders take from the rest of the backend. The fuzzers call the decode steps only,
-// which never reach GL or SDL's start-up thread (so never the pads), and their log would only
-// slow them down.
+// which never reach GL, and their log would only slow them down.
 #include "engine/platform.h"
 #include "engine/platform/backend.h"
 
@@ -9,7 +8,5 @@ namespace engine::platform {
 void writeLog(const char*) {}
 
 bool backend::windowAlive() { return true; }
-
-void backend::startPads() {}
 
 }  // namespace engine::platform

@@ -1,17 +1,19 @@
 // The pads' half of the platform backend, against SDL's virtual joystick: plugging in, the
-// controls reaching the game's buttons, unplugging, and SDL's quit request. Needs neither a
-// display nor a real pad.
+// controls reaching the game's buttons as events, unplugging, and SDL's quit request. Needs
+// neither a display nor a real pad.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <map>
+#include <vector>
+
+#include "engine/platform.h"
 #include "engine/platform/backend.h"
 #include "engine/qe.h"
 
 namespace {
 
-using engine::platform::backend::pumpSdlEvents;
-
-bool held(int button) { return qeInpButton(button) % 2 == 1; }
+using engine::platform::Event;
 
 class SdlPad : public ::testing::Test {
  protected:
@@ -47,14 +49,33 @@ class SdlPad : public ::testing::Test {
   }
   void stick(Sint16 x) { SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTX, x); }
 
+  // Reads the backend's events, as the engine's core does once a frame, and keeps what they
+  // say of each button. Returns false when one of them asked to quit.
+  bool pump() {
+    std::vector<Event> events;
+    engine::platform::pollEvents(events);
+    bool quit = false;
+    for (const Event& event : events) {
+      if (event.kind == Event::Kind::Quit) quit = true;
+      if (event.kind != Event::Kind::ButtonDown && event.kind != Event::Kind::ButtonUp) continue;
+      EXPECT_EQ(event.device, engine::platform::InputDevice::Pad);
+      const bool down = event.kind == Event::Kind::ButtonDown;
+      EXPECT_NE(held_[event.button], down) << "an event that changes nothing";
+      held_[event.button] = down;
+    }
+    return !quit;
+  }
+  bool held(int button) { return held_[button]; }
+
   int index_ = -1;
   SDL_Joystick* joystick_ = nullptr;
+  std::map<int, bool> held_;
 };
 
 TEST_F(SdlPad, ItsControlsHoldTheGameButtonsUntilItIsUnplugged) {
   engine::platform::backend::startPads();
   plugIn();
-  EXPECT_TRUE(pumpSdlEvents());
+  EXPECT_TRUE(pump());
   const struct {
     SDL_GameControllerButton control;
     int button;
@@ -68,10 +89,10 @@ TEST_F(SdlPad, ItsControlsHoldTheGameButtonsUntilItIsUnplugged) {
   };
   for (const auto& b : buttons) {
     press(b.control, true);
-    pumpSdlEvents();
+    pump();
     EXPECT_TRUE(held(b.button)) << b.control;
     press(b.control, false);
-    pumpSdlEvents();
+    pump();
     EXPECT_FALSE(held(b.button)) << b.control;
   }
   // The stick, full left, then back into its dead zone, then to the centre.
@@ -81,15 +102,15 @@ TEST_F(SdlPad, ItsControlsHoldTheGameButtonsUntilItIsUnplugged) {
   } sticks[] = {{-30000, true}, {-15000, true}, {-5000, false}, {32767, false}};
   for (const auto& s : sticks) {
     stick(s.x);
-    pumpSdlEvents();
+    pump();
     EXPECT_EQ(held(QeButtonTurnLeft), s.left) << s.x;
   }
   EXPECT_TRUE(held(QeButtonTurnRight));
   press(SDL_CONTROLLER_BUTTON_A, true);
-  pumpSdlEvents();
+  pump();
   ASSERT_TRUE(held(QeButtonFire));
   unplug();
-  pumpSdlEvents();
+  pump();
   EXPECT_FALSE(held(QeButtonFire));
   EXPECT_FALSE(held(QeButtonTurnRight));
 }
@@ -99,9 +120,10 @@ TEST_F(SdlPad, APadPluggedInBeforeTheStartCountsWithWhatItHolds) {
   press(SDL_CONTROLLER_BUTTON_B, true);
   SDL_JoystickUpdate();
   engine::platform::backend::startPads();
-  pumpSdlEvents();
+  pump();
   EXPECT_TRUE(held(QeButtonThrust));
   engine::platform::backend::stopPads();
+  pump();
   EXPECT_FALSE(held(QeButtonThrust)) << "stopping lets go";
 }
 
@@ -110,8 +132,8 @@ TEST_F(SdlPad, AQuitRequestEndsThePumpOnce) {
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   ASSERT_EQ(SDL_PushEvent(&quit), 1) << SDL_GetError();
-  EXPECT_FALSE(pumpSdlEvents());
-  EXPECT_TRUE(pumpSdlEvents());
+  EXPECT_FALSE(pump());
+  EXPECT_TRUE(pump());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "support/fake_platform.h"
 
+#include <unistd.h>
+
 #include "engine/platform.h"
 
 namespace fakeplatform {
@@ -17,7 +19,7 @@ namespace engine::platform {
 
 using fakeplatform::state;
 
-bool start(int, char**, int width, int height) {
+bool start(int, char**, const char*, int width, int height) {
   state().started = state().startSucceeds;
   state().width = width;
   state().height = height;
@@ -32,12 +34,22 @@ void setWindowSize(int width, int height) {
 void showMousePointer(bool visible) { state().pointerVisible = visible; }
 bool requestVsync(bool) { return state().vsyncAccepted; }
 
-bool pumpEvents() {
-  if (state().hiddenPumps >= 0) state().visible = state().hiddenPumps-- == 0;
-  long& left = state().pumpsBeforeClose;
-  if (left == 0) return false;
+void pollEvents(std::vector<Event>& events) {
+  fakeplatform::State& fake = state();
+  if (fake.hiddenPumps > 0) {
+    if (!fake.hidden) events.push_back({Event::Kind::WindowHidden});
+    fake.hidden = true;
+    --fake.hiddenPumps;
+  } else if (fake.hiddenPumps == 0) {
+    if (fake.hidden) events.push_back({Event::Kind::WindowShown});
+    fake.hidden = false;
+    fake.hiddenPumps = -1;
+  }
+  events.insert(events.end(), fake.queuedEvents.begin(), fake.queuedEvents.end());
+  fake.queuedEvents.clear();
+  long& left = fake.pumpsBeforeClose;
+  if (left == 0) events.push_back({Event::Kind::Quit});
   if (left > 0) --left;
-  return true;
 }
 
 void presentFrame() { ++state().presented; }
@@ -59,8 +71,6 @@ bool windowSize(int* width, int* height) {
   *height = state().height;
   return true;
 }
-
-bool windowVisible() { return state().visible; }
 
 double now() {
   double t = state().time;
@@ -94,6 +104,11 @@ int bindTexture(const char* name) {
   state().texturesBound.push_back(name);
   return 0;
 }
+
+std::string programFolder() { return state().programFolder; }
+
+// The tests that need files make real ones.
+bool fileExists(const char* path) { return access(path, F_OK) == 0; }
 
 void writeLog(const char* line) { state().log.push_back(line); }
 

@@ -1,11 +1,13 @@
 // A scripted stand-in for the engine's platform backend: no window, a clock the test sets,
-// recorded sounds, images and log lines, and a window that "closes", or hides for a while,
-// after a given number of event pumps.
+// recorded sounds, images and log lines, events the test queues, and a window that "closes",
+// or hides for a while, after a given number of event polls.
 #pragma once
 
 #include <map>
 #include <string>
 #include <vector>
+
+#include "engine/platform.h"
 
 namespace fakeplatform {
 
@@ -23,11 +25,13 @@ struct State {
   int width = 800;
   int height = 600;
   bool windowAvailable = true;
-  long pumpsBeforeClose = -1;  // < 0: never closes
-  bool visible = true;         // what windowVisible() returns
-  // >= 0: the next this many pumps find the window hidden (minimised), the one after shows
+  long pumpsBeforeClose = -1;  // < 0: never closes; else polls before the one that quits
+  // >= 0: the next this many polls find the window hidden (minimised), the one after shows
   // it again.
   long hiddenPumps = -1;
+  bool hidden = false;
+  std::vector<engine::platform::Event> queuedEvents;  // handed over by the next poll
+  std::string programFolder = ".";                    // what programFolder() says
   bool vsyncAccepted = false;
   std::string title;
   bool pointerVisible = true;

@@ -94,6 +94,19 @@ TEST_F(Engine, RefusesUnknownAndMalformedOptions) {
   }
 }
 
+// The engine knows no game: --help and --version speak of the program the game described.
+TEST_F(Engine, HelpAndVersionSpeakOfTheProgramTheGameDescribed) {
+  QeProgramInfo program;
+  program.name = "rocks";
+  program.fullName = "Rocks Deluxe";
+  program.controls = "Keys: Space jumps.\n";
+  const std::string usage = engine::usageText(program);
+  EXPECT_EQ(usage.rfind("usage: rocks [options]\n\nKeys: Space jumps.\n\nOptions:\n", 0), 0u)
+      << usage;
+  EXPECT_NE(usage.find("--screenshot FILE"), std::string::npos);
+  EXPECT_EQ(engine::usageText(QeProgramInfo{}).rfind("usage: game [options]\n\nOptions:\n", 0), 0u);
+}
+
 TEST_F(Engine, BadCommandLineExitsWithTwoBeforeOpeningAWindow) {
   const char* argv[] = {"vorlane", "--bogus", nullptr};
   EXPECT_EQ(qeEntryPoint(
@@ -289,6 +302,47 @@ TEST_F(Engine, LoopEndsWhenTheWindowClosesAndPacesRealTime) {
   }
 }
 
+// The platform's events, read once a turn before the frame: keys and pads hold buttons as
+// one merged hold, and a quit ends the loop before another frame is drawn.
+std::vector<unsigned> fireCounters;
+int recordFire() {
+  using engine::platform::Event;
+  using engine::platform::InputDevice;
+  fireCounters.push_back(qeInpButton(QeButtonFire));
+  std::vector<Event>& next = fakeplatform::state().queuedEvents;
+  switch (fireCounters.size()) {
+    case 1:
+      next = {{Event::Kind::ButtonDown, QeButtonFire, InputDevice::Keyboard},
+              {Event::Kind::ButtonDown, QeButtonFire, InputDevice::Pad}};
+      break;
+    case 2:
+      next = {{Event::Kind::ButtonUp, QeButtonFire, InputDevice::Keyboard}};
+      break;
+    case 3:
+      next = {{Event::Kind::ButtonUp, QeButtonFire, InputDevice::Pad}};
+      break;
+    case 4:
+      next = {{Event::Kind::Quit}};
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+int runFireLoop() {
+  qeObjAddFnc(recordFire);
+  return qeForever();
+}
+
+TEST_F(Engine, PlatformEventsHoldButtonsAndAQuitEndsTheLoop) {
+  fireCounters.clear();
+  const char* argv[] = {"vorlane", "--fixed-dt", "0.1", nullptr};
+  EXPECT_EQ(qeEntryPoint(3, const_cast<char**>(argv), runFireLoop, QeInterfaceVersion), 0);
+  // Up, then held by both, then by the pad alone, then let go, and no frame after the quit.
+  EXPECT_EQ(fireCounters, (std::vector<unsigned>{0, 1, 1, 2}));
+}
+
 TEST_F(Engine, VsyncThatDoesNotWaitStillLeavesTheLoopPaced) {
   frames = 0;
   auto& fake = fakeplatform::state();
@@ -318,7 +372,10 @@ TEST_F(Engine, DataMissingBesideTheProgramIsTakenFromTheInstalledDataFolder) {
   ASSERT_NE(mkdtemp(made.data()), nullptr);
   const fs::path prefix = made;
   const fs::path games = prefix / "games";
-  const fs::path data = (games / VORLANE_INSTALLED_DATA).lexically_normal();
+  QeProgramInfo program;
+  program.installedData = "../share/games/vorlane";
+  qeProgram(program);
+  const fs::path data = (games / program.installedData).lexically_normal();
   fs::create_directories(games);
   fs::create_directories(data / "snd");
   std::ofstream(data / "snd/a.wav") << "RIFF";
@@ -373,6 +430,7 @@ TEST_F(Engine, LetterboxIsTheLargestCentredRectangleOfTheGamesShape) {
 }
 
 TEST_F(Engine, FramesDrawInTheLetterboxAndClearTheWholeWindow) {
+  qeWindowSize(800, 600);
   fakeplatform::state().width = 1600;
   fakeplatform::state().height = 600;
   engine::runFrame(0.0);

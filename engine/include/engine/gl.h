@@ -3,6 +3,4 @@
 // recording stand-in for exactly these calls.
 #pragma once
 
-#include <GL/gl.h>
-
-extern "C" void glutWireSphere(double radius, GLint slices, GLint stacks);
+#include <GL/freeglut_std.h>  // glutWireSphere, and GL itself

@@ -1,7 +1,7 @@
 // The engine's one door for the game: window and loop, clock, buttons, sounds, images,
 // cameras, drawing and collision queries, allocation and logging.
-// The game includes this and engine/gl.h, nothing platform-specific; everything behind
-// these declarations lives in engine/.
+// The game includes this and engine/gl.h and nothing else of the engine (the build lets it
+// see no other header of it); everything behind these declarations lives in engine/.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +23,24 @@ using QeGameMain = int (*)();
 using QeFrameFunction = int (*)();
 
 // --- Start-up and loop ----------------------------------------------------------------
+
+// What the engine tells a user about the program it runs. The engine itself knows no game.
+struct QeProgramInfo {
+  const char* name = "game";  // the command's name, at the start of the engine's messages
+  const char* fullName = "";  // what --version calls the program, before the version
+  const char* version = "";
+  const char* controls = "";  // the keys and pad buttons, which --help lists above the options
+  // The window's size when it opens, before the game's own qeWindowSize.
+  int windowWidth = 640;
+  int windowHeight = 480;
+  // Where an installed copy keeps its data, relative to the installed program's folder; a
+  // data file missing beside the program is looked for there. Null for nowhere.
+  const char* installedData = nullptr;
+};
+
+// Tells the engine about the program; call it before qeEntryPoint. The strings must outlive
+// the run. Without it the engine uses the defaults above.
+void qeProgram(const QeProgramInfo& program);
 
 // Parses the engine's command-line options, opens the window and runs gameMain.
 // Returns gameMain's result, 2 for a bad command line, 3 for an interface mismatch.

@@ -1,0 +1,72 @@
+// Screenshots: the frame just drawn is copied from the back buffer before it is presented,
+// and the last copy written as a PNG with stb_image_write when the run ends.
+#include <GL/gl.h>
+#include <stb_image_write.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/platform.h"
+
+namespace engine::platform {
+namespace {
+
+// The last frame kept: RGB rows as GL hands them, bottom-up.
+struct Capture {
+  std::vector<unsigned char> pixels;
+  int width = 0;
+  int height = 0;
+};
+
+Capture capture;
+
+void logScreenshotFailure(const char* path, const char* reason) {
+  writeLog(("screenshot: cannot write " + std::string(path) + ": " + reason).c_str());
+}
+
+void readBackBuffer(int width, int height, std::vector<unsigned char>& pixels) {
+  GLint readBuffer = GL_BACK;
+  GLint packAlignment = 4;
+  glGetIntegerv(GL_READ_BUFFER, &readBuffer);
+  glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+  glReadBuffer(static_cast<GLenum>(readBuffer));
+  glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+}
+
+}  // namespace
+
+bool captureFrame() {
+  int width = 0;
+  int height = 0;
+  if (!windowSize(&width, &height) || width <= 0 || height <= 0) return false;
+  // Kept every frame while a screenshot is wanted, so it stays a plain read into one buffer.
+  capture.pixels.resize(static_cast<std::size_t>(width) * height * 3);
+  capture.width = width;
+  capture.height = height;
+  readBackBuffer(width, height, capture.pixels);
+  return true;
+}
+
+bool writeScreenshot(const char* path) {
+  if (path == nullptr) return false;
+  if (capture.pixels.empty()) {
+    logScreenshotFailure(path, "no frame was drawn");
+    return false;
+  }
+  // GL's rows run bottom-up, PNG's top-down.
+  stbi_flip_vertically_on_write(1);
+  errno = 0;
+  if (stbi_write_png(path, capture.width, capture.height, 3, capture.pixels.data(),
+                     capture.width * 3) == 0) {
+    logScreenshotFailure(path, errno != 0 ? std::strerror(errno) : "PNG encoding failed");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace engine::platform
