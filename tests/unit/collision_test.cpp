@@ -12,42 +12,15 @@
 #include "objects/GameObject.h"
 #include "objects/Projectile.h"
 #include "objects/Ship.h"
-#include "states/GameState.h"
-#include "support/fake_platform.h"
 #include "support/game_fixture.h"
+#include "support/recording_state.h"
 
 namespace {
 
 using Journal = std::vector<std::string>;
 
-// Events and sounds in the order they happened: the state's events, with the sounds played
-// before each one moved in just ahead of it.
-Journal journal;
-
-void takeSounds() {
-  std::vector<std::string>& played = fakeplatform::state().soundsPlayed;
-  for (const std::string& sound : played) journal.push_back("sound " + sound);
-  played.clear();
-}
-
-class RecordingState : public GameState {
- public:
-  int onEvent(StateEvent kind, GameObject* object) override {
-    takeSounds();
-    journal.push_back((kind == StateEvent::created ? "created " : "killed ") +
-                      std::string(object->name));
-    return 0;
-  }
-};
-
-// An object of no particular kind (type id 0).
-class Plain : public GameObject {
- public:
-  Plain() { spawn(); }
-};
-
 // Stands in for the HUD, which only a play state may make: the pass knows it by its id alone.
-class HudLike : public Plain {
+class HudLike : public PlainObject {
  public:
   int typeId() const override { return ObjectTypeHud; }
 };
@@ -95,7 +68,7 @@ GameObject* add(Kind kind, Float3 at) {
   GameObject* object = nullptr;
   switch (kind) {
     case Kind::Plain:
-      object = createObject<Plain>();
+      object = createObject<PlainObject>();
       break;
     case Kind::Hud:
       object = createObject<HudLike>();
@@ -116,18 +89,17 @@ class Collision : public GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    journal.clear();
-    switchState(new RecordingState(), false);
+    RecordingState::forget();
+    // Events and sounds in the order they happened: the sounds played before each event
+    // come just ahead of it.
+    switchState(new RecordingState(RecordingState::Sounds), false);
   }
   // Forgets what setting the scene up reported.
-  static void settle() {
-    takeSounds();
-    journal.clear();
-  }
+  static void settle() { RecordingState::forget(); }
   // What happened since the last settle.
   static Journal happened() {
-    takeSounds();
-    return journal;
+    RecordingState::logSounds();
+    return RecordingState::log;
   }
 };
 

@@ -11,41 +11,23 @@
 #include "objects/GameObject.h"
 #include "objects/Projectile.h"
 #include "objects/Ship.h"
-#include "states/GameState.h"
 #include "support/game_fixture.h"
+#include "support/recording_state.h"
 
 namespace {
-
-std::vector<std::string> events;  // kept outside the state: states have no destructor
-
-// Logs every event with the object's radius as it was when the event arrived.
-class Bench : public GameState {
- public:
-  int onEvent(StateEvent kind, GameObject* object) override {
-    events.push_back((kind == StateEvent::created ? "created " : "killed ") +
-                     std::string(object->name) + " r=" + std::to_string(int(object->radius)));
-    return 0;
-  }
-};
-
-// An object with nothing of its own: the base motion step and the ghost rule.
-class Body : public GameObject {
- public:
-  Body() { spawn(); }
-};
 
 class Objects : public GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    events.clear();
+    RecordingState::forget();
     startGame();  // the scene camera takes serial 1
-    bench = new Bench();
-    switchState(bench, false);
+    // Logs every event with the object's radius as it was when the event arrived.
+    switchState(new RecordingState(RecordingState::Radius), false);
   }
 
-  Body* body(Float3 position, Float3 velocity, float radius, bool wrapX, bool wrapY) {
-    Body* b = createObject<Body>();
+  PlainObject* body(Float3 position, Float3 velocity, float radius, bool wrapX, bool wrapY) {
+    PlainObject* b = createObject<PlainObject>();
     b->position() = position;
     b->prevPosition = position;
     b->velocity = velocity;
@@ -54,18 +36,17 @@ class Objects : public GameFixture {
     b->wrapY = wrapY;
     return b;
   }
-
-  Bench* bench = nullptr;
 };
 
 TEST_F(Objects, NamesComeFromTheKindAndTheSerialSharedWithTheCamera) {
-  createObject<Body>();
+  createObject<PlainObject>();
   createObject<Asteroid>(nullptr, 0.0f);
   Ship* ship = createObject<Ship>();
   createObject<Projectile>(ship);
   // Announced before the kind sets itself up: every radius is still 0.
-  EXPECT_EQ(events, (std::vector<std::string>{"created object2 r=0", "created asteroid3 r=0",
-                                              "created ship4 r=0", "created proj5 r=0"}));
+  EXPECT_EQ(RecordingState::log,
+            (std::vector<std::string>{"created object2 r=0", "created asteroid3 r=0",
+                                      "created ship4 r=0", "created proj5 r=0"}));
   EXPECT_EQ(gameContext.serial, 5);
 }
 
@@ -97,7 +78,7 @@ TEST_F(Objects, NoKindIsCreatedWithoutACurrentStateAndNoRockDrawsAtRandom) {
   EXPECT_EQ(std::rand(), firstDraw);
   EXPECT_EQ(engine::memory::liveAllocations(), live);
   EXPECT_EQ(gameContext.serial, serial);
-  EXPECT_TRUE(events.empty());
+  EXPECT_TRUE(RecordingState::log.empty());
 }
 
 // One motion step of half a second; every value below is exact in floats.
@@ -261,14 +242,14 @@ TEST_F(Objects, MotionStepWrapsAtTheEdgesAndSwitchesFlagsOnOnceWhollyInside) {
        false,
        true},
   };
-  std::vector<Body*> bodies;
+  std::vector<PlainObject*> bodies;
   for (const auto& c : cases)
     bodies.push_back(body(c.start, c.velocity, c.radius, c.wrapX, c.wrapY));
   runFrames(1, 0.5);
   ASSERT_EQ(gameContext.frameDelta, 0.5f);
   for (size_t i = 0; i < bodies.size(); ++i) {
     const auto& c = cases[i];
-    const Body& b = *bodies[i];
+    const PlainObject& b = *bodies[i];
     SCOPED_TRACE(c.what);
     EXPECT_EQ(b.position().x, c.end.x);
     EXPECT_EQ(b.position().y, c.end.y);
@@ -303,7 +284,7 @@ TEST_F(Objects, GhostOffsetsOnlyOverAnEdgeTheObjectWrapsAcross) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Body* b = body({c.x, c.y, 0}, {}, c.radius, c.wrapX, c.wrapY);
+    PlainObject* b = body({c.x, c.y, 0}, {}, c.radius, c.wrapX, c.wrapY);
     GhostOffsets ghost = b->ghostOffsets();
     EXPECT_EQ(ghost.dx, c.dx);
     EXPECT_EQ(ghost.dy, c.dy);

@@ -14,31 +14,10 @@
 #include "objects/Asteroid.h"
 #include "objects/Projectile.h"
 #include "objects/Ship.h"
-#include "states/GameState.h"
 #include "support/game_fixture.h"
+#include "support/recording_state.h"
 
 namespace {
-
-// What happened, in order: events and the sounds played between them.
-std::vector<std::string> journal;
-std::vector<GameObject*> created;
-size_t soundsSeen = 0;
-
-void catchUpOnSounds() {
-  const auto& played = fakeplatform::state().soundsPlayed;
-  for (; soundsSeen < played.size(); ++soundsSeen) journal.push_back("sound " + played[soundsSeen]);
-}
-
-class Bench : public GameState {
- public:
-  int onEvent(StateEvent kind, GameObject* object) override {
-    catchUpOnSounds();
-    journal.push_back((kind == StateEvent::created ? "created " : "killed ") +
-                      std::string(object->name));
-    if (kind == StateEvent::created) created.push_back(object);
-    return 0;
-  }
-};
 
 // One draw as the game makes it.
 float draw() { return static_cast<float>(std::rand() % 100) / 100.0f; }
@@ -56,21 +35,16 @@ class Rocks : public GameFixture {
   void SetUp() override {
     GameFixture::SetUp();
     startGame();
-    bench = new Bench();
+    bench = new RecordingState(RecordingState::Sounds);
     switchState(bench, false);
     fakeplatform::state().soundsPlayed.clear();
-    forget();
+    RecordingState::forget();
   }
 
-  static void forget() {
-    journal.clear();
-    created.clear();
-    soundsSeen = fakeplatform::state().soundsPlayed.size();
-  }
-
+  // What happened since the last forget, in order: events and the sounds played between them.
   static std::vector<std::string> log() {
-    catchUpOnSounds();
-    return journal;
+    RecordingState::logSounds();
+    return RecordingState::log;
   }
 
   static Asteroid* rock(uint8_t size, Float3 at) {
@@ -82,7 +56,7 @@ class Rocks : public GameFixture {
     return r;
   }
 
-  Bench* bench = nullptr;
+  RecordingState* bench = nullptr;
 };
 
 TEST_F(Rocks, NewRocksStartOnTheRingAndHeadForTheirAimPoint) {
@@ -153,7 +127,7 @@ TEST_F(Rocks, AHitSplitsIntoThreeAtTheCentreThenExplodesThenDies) {
     std::srand(seed);
     float u[4] = {draw(), draw(), draw(), draw()};
     std::srand(seed);
-    forget();
+    RecordingState::forget();
     int serial = gameContext.serial;
     parent->collide(shot);
 
@@ -168,9 +142,9 @@ TEST_F(Rocks, AHitSplitsIntoThreeAtTheCentreThenExplodesThenDies) {
     EXPECT_FALSE(shot->dead) << "the pass kills the shot, not the rock";
     EXPECT_EQ(draw(), u[c.children]) << "one draw per piece";
 
-    ASSERT_EQ(created.size(), c.children);
+    ASSERT_EQ(RecordingState::created.size(), c.children);
     for (size_t i = 0; i < c.children; ++i) {
-      const auto& piece = *static_cast<Asteroid*>(created[i]);
+      const auto& piece = *static_cast<Asteroid*>(RecordingState::created[i]);
       float angle = u[i] * 6.28319f;
       EXPECT_EQ(piece.typeId(), ObjectTypeAsteroid);
       EXPECT_EQ(piece.size, c.childSize);
@@ -192,10 +166,10 @@ TEST_F(Rocks, AHitSplitsIntoThreeAtTheCentreThenExplodesThenDies) {
 TEST_F(Rocks, AFailedPieceIsSkippedAndTheOthersAreStillMade) {
   Asteroid* parent = rock(3, {300, 200, 0});
   Projectile* shot = createObject<Projectile>(parent);
-  forget();
+  RecordingState::forget();
   engine::memory::failAllocation(2);
   parent->collide(shot);
-  EXPECT_EQ(created.size(), 2u);
+  EXPECT_EQ(RecordingState::created.size(), 2u);
   EXPECT_EQ(log().back(), std::string("killed ") + parent->name);
 }
 
@@ -207,7 +181,7 @@ TEST_F(Rocks, ShipsAndOtherRocksLeaveARockAlone) {
   std::srand(9);
   int next = std::rand();
   std::srand(9);
-  forget();
+  RecordingState::forget();
   for (GameObject* toucher : {static_cast<GameObject*>(ship), static_cast<GameObject*>(other)}) {
     SCOPED_TRACE(toucher->name);
     Float3 velocity = r->velocity;
@@ -236,9 +210,10 @@ TEST_F(Rocks, PiecesOfARockStillFlyingInWrapIntoThePlayfieldAtOnce) {
     SCOPED_TRACE(std::to_string(c.at.x) + ", " + std::to_string(c.at.y));
     Asteroid* parent = rock(3, c.at);
     parent->wrapX = parent->wrapY = false;  // still flying in
-    forget();
+    RecordingState::forget();
     parent->collide(createObject<Projectile>(parent));
-    std::vector<GameObject*> pieces(created.begin() + 1, created.end());  // after the shot
+    std::vector<GameObject*> pieces(RecordingState::created.begin() + 1,
+                                    RecordingState::created.end());  // after the shot
     ASSERT_EQ(pieces.size(), 3u);
     bench->update();
     for (GameObject* piece : pieces) {

@@ -12,21 +12,10 @@
 #include "game/buttons.h"
 #include "objects/Asteroid.h"
 #include "objects/Projectile.h"
-#include "states/GameState.h"
 #include "support/game_fixture.h"
+#include "support/recording_state.h"
 
 namespace {
-
-std::vector<std::string> events;
-
-class Bench : public GameState {
- public:
-  int onEvent(StateEvent kind, GameObject* object) override {
-    events.push_back((kind == StateEvent::created ? "created " : "killed ") +
-                     std::string(object->name));
-    return 0;
-  }
-};
 
 Mat33 turnedBy(float angle) {
   Mat33 r;
@@ -38,9 +27,9 @@ class Ships : public GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    events.clear();
+    RecordingState::forget();
     startGame();
-    bench = new Bench();
+    bench = new RecordingState();
     switchState(bench, false);
     ship = createObject<Ship>();
     fakeplatform::state().soundsPlayed.clear();
@@ -57,7 +46,7 @@ class Ships : public GameFixture {
 
   static std::vector<std::string> sounds() { return fakeplatform::state().soundsPlayed; }
 
-  Bench* bench = nullptr;
+  RecordingState* bench = nullptr;
   Ship* ship = nullptr;
 };
 
@@ -247,7 +236,7 @@ TEST_F(Ships, AShotDiesInTheFrameItsLifetimeReachesZero) {
   EXPECT_NEAR(flown, 312.5f, 1e-3);
   runFrames(1, 0.25);  // 1.5 s: exactly 0 left
   EXPECT_TRUE(shots().empty());
-  EXPECT_EQ(events.back(), "killed " + name);
+  EXPECT_EQ(RecordingState::log.back(), "killed " + name);
 }
 
 // A shot facing +x, placed by hand; two motion steps of a quarter second (62.5 units each).
@@ -280,7 +269,8 @@ TEST_F(Ships, AShotWithoutAShooterIsKilledAtOnceAndNeverMoves) {
   Projectile* shot = createObject<Projectile>(nullptr);
   ASSERT_NE(shot, nullptr);
   EXPECT_TRUE(shot->dead);
-  EXPECT_EQ(events, (std::vector<std::string>{"created ship2", "created proj3", "killed proj3"}));
+  EXPECT_EQ(RecordingState::log,
+            (std::vector<std::string>{"created ship2", "created proj3", "killed proj3"}));
   EXPECT_EQ(shot->position().lengthSquared(), 0.0f);
   EXPECT_EQ(shot->velocity.lengthSquared(), 0.0f);
   long live = engine::memory::liveAllocations();
@@ -378,7 +368,7 @@ TEST_F(Ships, OnlyARockHurtsTheShipOrAShot) {
     EXPECT_FALSE(other->dead);
     EXPECT_EQ(sounds(), c.sound ? std::vector<std::string>{c.sound} : std::vector<std::string>{});
     if (c.dies) {
-      EXPECT_EQ(events.back(), std::string("killed ") + victim->name);
+      EXPECT_EQ(RecordingState::log.back(), std::string("killed ") + victim->name);
     }
   }
 }

@@ -6,14 +6,12 @@
 
 #include "game/GameContext.h"
 #include "objects/GameObject.h"
-#include "states/GameState.h"
 #include "support/game_fixture.h"
+#include "support/recording_state.h"
 
 namespace {
 
-std::vector<std::string> journal;
-std::vector<std::string>
-    events;  // of every RecordingState: states hold nothing that needs a destructor
+std::vector<std::string> journal;  // outside the probes: objects are freed without a destructor
 
 // An object that writes what happens to it into the journal and runs a chosen action in
 // its update.
@@ -35,29 +33,16 @@ class Probe : public GameObject {
   const char* label_;
 };
 
-class RecordingState : public GameState {
- public:
-  int enter(GameObject* handedOver) override {
-    entered = true;
-    enteredWith = handedOver;
-    return GameState::enter(handedOver);
-  }
-  int onEvent(StateEvent kind, GameObject* object) override {
-    events.push_back((kind == StateEvent::created ? "created " : "killed ") +
-                     std::string(object->name) + (object->dead ? " dead" : ""));
-    return 0;
-  }
-  bool entered = false;
-  GameObject* enteredWith = nullptr;
-};
+// Each event with whether the object was already marked dead when it arrived.
+RecordingState* recordingState() { return new RecordingState(RecordingState::Dead); }
 
 class States : public GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
     journal.clear();
-    events.clear();
-    state = new RecordingState();
+    RecordingState::forget();
+    state = recordingState();
     switchState(state, false);
   }
   RecordingState* state = nullptr;
@@ -78,8 +63,8 @@ TEST_F(States, RegistrationLinksNewestFirstAndAnnouncesAfterLinking) {
   EXPECT_STREQ(a->name, "object1");
   EXPECT_STREQ(b->name, "object2");
   a->kill();
-  EXPECT_EQ(events, (std::vector<std::string>{"created object1", "created object2",
-                                              "killed object1 dead"}));
+  EXPECT_EQ(RecordingState::log, (std::vector<std::string>{"created object1", "created object2",
+                                                           "killed object1 dead"}));
 }
 
 TEST_F(States, DeadObjectsAreReapedAtTheNextUpdateAndNeverDrawnAgain) {
@@ -128,7 +113,7 @@ TEST_F(States, HandOverKeepsTheObjectsAndReleasesTheOldState) {
   createObject<Probe>("b");
   GameObject* head = state->objects;
   long live = engine::memory::liveAllocations();
-  auto* next = new RecordingState();
+  auto* next = recordingState();
   EXPECT_EQ(switchState(next, true), 0);
   EXPECT_EQ(gameContext.currentState, next);
   EXPECT_EQ(next->enteredWith, head);
@@ -136,9 +121,9 @@ TEST_F(States, HandOverKeepsTheObjectsAndReleasesTheOldState) {
   EXPECT_EQ(head->next, a);
   EXPECT_EQ(engine::memory::liveAllocations(), live) << "old state gone, new one made";
   // Events go to whichever state is current now.
-  events.clear();
+  RecordingState::forget();
   a->kill();
-  EXPECT_EQ(events, std::vector<std::string>{"killed object1 dead"});
+  EXPECT_EQ(RecordingState::log, std::vector<std::string>{"killed object1 dead"});
   EXPECT_EQ(gameContext.currentState, next);
 }
 
@@ -146,7 +131,7 @@ TEST_F(States, SwitchingWithoutKeepingReleasesEveryObjectDeadOrAlive) {
   createObject<Probe>("a")->kill();
   createObject<Probe>("b");
   long live = engine::memory::liveAllocations();
-  auto* next = new RecordingState();
+  auto* next = recordingState();
   next->objects = nullptr;
   switchState(next, false);
   EXPECT_EQ(next->enteredWith, nullptr);
@@ -155,10 +140,10 @@ TEST_F(States, SwitchingWithoutKeepingReleasesEveryObjectDeadOrAlive) {
 }
 
 TEST_F(States, HandingOverAnEmptyListKeepsTheNewStatesOwnList) {
-  auto* next = new RecordingState();
+  auto* next = recordingState();
   switchState(next, false);  // next is current, lists empty
   Probe* own = createObject<Probe>("own");
-  auto* third = new RecordingState();
+  auto* third = recordingState();
   // third has a list of its own before it is entered with an empty hand-over.
   GameObject* saved = next->objects;
   next->objects = nullptr;
@@ -169,7 +154,7 @@ TEST_F(States, HandingOverAnEmptyListKeepsTheNewStatesOwnList) {
 }
 
 TEST_F(States, DestroyingAStateThatIsNotCurrentLeavesTheCurrentOneAlone) {
-  auto* other = new RecordingState();
+  auto* other = recordingState();
   other->destroy(false);
   EXPECT_EQ(gameContext.currentState, state);
 }
@@ -187,7 +172,7 @@ TEST_F(States, AFailedAllocationCreatesNothing) {
   engine::memory::failAllocation(1);
   EXPECT_EQ(createObject<Probe>("never"), nullptr);
   EXPECT_EQ(state->objects, nullptr);
-  EXPECT_TRUE(events.empty());
+  EXPECT_TRUE(RecordingState::log.empty());
 }
 
 }  // namespace
