@@ -1,6 +1,7 @@
-// The sound generator as the build runs it, judged by what a listener would notice: the same
-// bytes every time, files any player decodes, no clipping, effects short and evenly loud that
-// start and stop without a pop, and music that loops without a click.
+// The sounds as the build synthesised them into the program's snd/, judged by what a listener
+// would notice: the same bytes from every run of the generator, files any player decodes, no
+// clipping, effects short and evenly loud that start and stop without a pop, and music that
+// loops without a click.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -63,6 +64,14 @@ std::map<std::string, std::string> generate() {
   return files;
 }
 
+// What the build's own run of the generator wrote.
+std::map<std::string, std::string> built() {
+  std::map<std::string, std::string> files;
+  for (const Bounds& sound : allSounds())
+    files[sound.name] = readWholeFile(std::string(BUILT_SOUNDS) + "/" + sound.name);
+  return files;
+}
+
 double decibels(double value) { return 20.0 * std::log10(std::max(value, 1e-9) / fullScale); }
 
 double peakOf(const std::vector<double>& s, size_t from, size_t to) {
@@ -92,27 +101,28 @@ double loudnessDb(const std::vector<double>& s) {
   return decibels(rmsOf(s, first * block, (last + 1) * block));
 }
 
+// Every test runs in a process of its own, so the tests read the files the build made rather
+// than each running the generator.
 class SoundGenerator : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    first = generate();
-    second = generate();
-    for (const auto& [name, bytes] : first) decoded[name] = decodeWav(bytes);
+    files = built();
+    for (const auto& [name, bytes] : files) decoded[name] = decodeWav(bytes);
   }
 
-  static std::map<std::string, std::string> first;
-  static std::map<std::string, std::string> second;
+  static std::map<std::string, std::string> files;
   static std::map<std::string, WavSound> decoded;
 };
 
-std::map<std::string, std::string> SoundGenerator::first;
-std::map<std::string, std::string> SoundGenerator::second;
+std::map<std::string, std::string> SoundGenerator::files;
 std::map<std::string, WavSound> SoundGenerator::decoded;
 
+// The build's run against one more.
 TEST_F(SoundGenerator, WritesTheSameBytesEveryRun) {
+  std::map<std::string, std::string> again = generate();
   for (const Bounds& sound : allSounds()) {
-    EXPECT_FALSE(first[sound.name].empty()) << sound.name;
-    EXPECT_TRUE(first[sound.name] == second[sound.name]) << sound.name << " differs between runs";
+    EXPECT_FALSE(files[sound.name].empty()) << sound.name;
+    EXPECT_TRUE(files[sound.name] == again[sound.name]) << sound.name << " differs between runs";
   }
 }
 
