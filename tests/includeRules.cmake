@@ -1,0 +1,37 @@
+# The engine's dependencies run one way, and this holds them there: run with
+# cmake -DSOURCE_DIR=<the source root> -P includeRules.cmake
+#   - the game's folders include nothing of the engine but its door, engine/qe.h and engine/gl.h
+#     (their build sees no other engine header either);
+#   - the engine's core includes no header of the platform backend's own, only the interface
+#     between the two, engine/platform.h;
+#   - the platform backend includes nothing of the core.
+# Each include that breaks a rule is listed, and the check fails.
+
+set(broken "")
+
+function(check_includes folders allowed_pattern forbidden_pattern what)
+  foreach(folder IN LISTS folders)
+    file(GLOB_RECURSE sources "${SOURCE_DIR}/${folder}/*.cpp" "${SOURCE_DIR}/${folder}/*.h")
+    foreach(source IN LISTS sources)
+      file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+      foreach(line IN LISTS includes)
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]*)[\">].*" "\\1" header "${line}")
+        if(header MATCHES "${forbidden_pattern}" AND NOT header MATCHES "${allowed_pattern}")
+          file(RELATIVE_PATH shown "${SOURCE_DIR}" "${source}")
+          list(APPEND broken "${shown} includes ${header}: ${what}")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+  set(broken "${broken}" PARENT_SCOPE)
+endfunction()
+
+check_includes("game;states;objects;collision;text;math" "^engine/(qe|gl)\\.h$" "^engine/"
+  "the game sees only engine/qe.h and engine/gl.h")
+check_includes("engine/core" "^$" "^engine/platform/" "the core reaches the platform only through engine/platform.h")
+check_includes("engine/platform" "^$" "^engine/core/" "the platform never reaches into the core")
+
+if(broken)
+  list(JOIN broken "\n  " listed)
+  message(FATAL_ERROR "Includes that cross the engine's layers:\n  ${listed}")
+endif()
