@@ -4,16 +4,16 @@
 // Usage: icongen OUT_DIR SIZE...   (writes OUT_DIR/vorlane-SIZE.png)
 //
 // The drawing is laid out on a 256-unit square; each pixel's coverage comes from its distance
-// to the strokes, so the edges are smooth at every size. The output depends on nothing but
+// to the strokes, so the edges are smooth at every size. The pixels depend on nothing but
 // this program and its arguments.
+#include <stb_image_write.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-#include "png.h"
 
 namespace {
 
@@ -225,12 +225,11 @@ int main(int argc, char** argv) {
       fail(std::string("size ") + argv[i] + " is not a number from 16 to 1024");
     }
     int side = static_cast<int>(size);
-    std::vector<uint8_t> bytes = png::encode(side, side, render(side, strokes));
+    std::vector<uint8_t> rgba = render(side, strokes);
     std::string path = std::string(argv[1]) + "/vorlane-" + argv[i] + ".png";
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) fail("cannot write " + path);
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (std::fclose(file) != 0 || !written) fail("cannot write " + path);
+    if (!stbi_write_png(path.c_str(), side, side, 4, rgba.data(), side * 4)) {
+      fail("cannot write " + path);
+    }
   }
   return 0;
 }
