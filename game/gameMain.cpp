@@ -11,15 +11,17 @@
 #include "states/TitleState.h"
 #include "text/BitmapFont.h"
 
+// Each sound restarts on a voice of its own, but the two jingles share one: either cuts the
+// other off.
 const SoundDef soundTable[] = {
-    {"fire", 0x10, 0, "../snd/vorlaneFire.wav"},
-    {"explode", 0x20, 0, "../snd/vorlaneExplode.wav"},
-    {"spawn", 0x40, 0, "../snd/vorlaneSpawn.wav"},
-    {"die", 0x80, 0, "../snd/vorlaneDie.wav"},
-    {"gamestart", 0x100, 0, "../snd/vorlaneGameStart.wav"},
-    {"gameover", 0x100, 0, "../snd/vorlaneGameOver.wav"},
-    {"music", 0x100200, 0, "../snd/vorlaneSolariumSuspende.wav"},
-    {"stop all", 0x800000, 0, "stopall"},
+    {"fire", qeSoundVoice(0), 0, "../snd/vorlaneFire.wav"},
+    {"explode", qeSoundVoice(1), 0, "../snd/vorlaneExplode.wav"},
+    {"spawn", qeSoundVoice(2), 0, "../snd/vorlaneSpawn.wav"},
+    {"die", qeSoundVoice(3), 0, "../snd/vorlaneDie.wav"},
+    {"gamestart", qeSoundVoice(4), 0, "../snd/vorlaneGameStart.wav"},
+    {"gameover", qeSoundVoice(4), 0, "../snd/vorlaneGameOver.wav"},
+    {"music", qeSoundVoice(5) | QeSoundLoop, 0, "../snd/vorlaneSolariumSuspende.wav"},
+    {"stop all", QeSoundStopAll, 0, "stopall"},
     {nullptr, 0, 0, nullptr},
 };
 
@@ -35,9 +37,9 @@ int gameMain() {
 
 int gameInit() {
   qeWindowTitle("Vorlane Homage - by Quillon");
-  qeOptionTurnOff(2);
-  qeOptionTurnOff(0x200000);
-  qeOptionTurnOff(0x100000);
+  qeOptionTurnOff(QeOptionLighting);
+  qeOptionTurnOff(QeOptionMousePointer);
+  qeOptionTurnOff(QeOptionFpsInTitle);
   qeWindowSize(800, 600);
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   for (const SoundDef* sound = soundTable; sound->name; ++sound) {

@@ -98,6 +98,8 @@ unsigned qeInpButton(int id);
 // A sound with no voice bit plays on any free voice.
 constexpr unsigned QeSoundVoiceFirstBit = 4;
 constexpr unsigned QeSoundVoiceCount = 8;
+// The flag bit of a voice, 0 to QeSoundVoiceCount - 1.
+constexpr unsigned qeSoundVoice(unsigned voice) { return 1u << (QeSoundVoiceFirstBit + voice); }
 constexpr unsigned QeSoundLoop = 0x100000;     // loops until stopped (music)
 constexpr unsigned QeSoundStopAll = 0x800000;  // playing this name stops every voice; no file
 
