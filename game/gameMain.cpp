@@ -40,7 +40,7 @@ int gameInit() {
   qeOptionTurnOff(QeOptionLighting);
   qeOptionTurnOff(QeOptionMousePointer);
   qeOptionTurnOff(QeOptionFpsInTitle);
-  qeWindowSize(800, 600);
+  qeWindowSize(WindowWidth, WindowHeight);
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   for (const SoundDef* sound = soundTable; sound->name; ++sound) {
     if (qeSndNew(sound->name, sound->flags, sound->reserved, sound->path) < 0) {

@@ -4,6 +4,11 @@
 
 #include <cstdint>
 
+// The picture, in the engine's pixels: the window opens at this size and the HUD's frame
+// reaches its edges.
+constexpr int WindowWidth = 800;
+constexpr int WindowHeight = 600;
+
 struct SoundDef {
   const char* name;  // null ends the table
   uint32_t flags;    // the engine's sound flags

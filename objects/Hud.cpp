@@ -2,6 +2,7 @@
 
 #include "engine/gl.h"
 #include "game/GameContext.h"
+#include "game/gameMain.h"
 #include "states/PlayState.h"
 #include "text/drawText.h"
 
@@ -13,10 +14,10 @@ struct FrameRect {
 
 // Everything of the window outside the playfield, then the playfield's outline.
 constexpr FrameRect FrameStrips[4] = {
-    {0, 0, 800, PlayfieldTop},                             // top bar
-    {0, PlayfieldTop, PlayfieldLeft, PlayfieldBottom},     // left strip
-    {PlayfieldRight, PlayfieldTop, 800, PlayfieldBottom},  // right strip
-    {0, PlayfieldBottom, 800, 600},                        // bottom strip
+    {0, 0, WindowWidth, PlayfieldTop},                             // top bar
+    {0, PlayfieldTop, PlayfieldLeft, PlayfieldBottom},             // left strip
+    {PlayfieldRight, PlayfieldTop, WindowWidth, PlayfieldBottom},  // right strip
+    {0, PlayfieldBottom, WindowWidth, WindowHeight},               // bottom strip
 };
 constexpr FrameRect PlayfieldOutline = {PlayfieldLeft, PlayfieldTop, PlayfieldRight,
                                         PlayfieldBottom};
