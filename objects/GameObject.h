@@ -16,10 +16,10 @@ constexpr float PlayfieldLeft = 5.0f;
 constexpr float PlayfieldRight = 795.0f;
 constexpr float PlayfieldTop = 65.0f;
 constexpr float PlayfieldBottom = 595.0f;
-constexpr float PlayfieldWidth = 790.0f;
-constexpr float PlayfieldHeight = 530.0f;
-constexpr float PlayfieldCentreX = 400.0f;
-constexpr float PlayfieldCentreY = 330.0f;
+constexpr float PlayfieldWidth = PlayfieldRight - PlayfieldLeft;
+constexpr float PlayfieldHeight = PlayfieldBottom - PlayfieldTop;
+constexpr float PlayfieldCentreX = (PlayfieldLeft + PlayfieldRight) / 2;
+constexpr float PlayfieldCentreY = (PlayfieldTop + PlayfieldBottom) / 2;
 
 enum ObjectType : int {
   ObjectTypeObject = 0,

@@ -10,7 +10,7 @@
 constexpr float ShipTurnRate = 3.14f;  // radians per second, not exactly pi
 constexpr float ShipThrust = 80.0f;    // units per second squared
 constexpr float ShipMaxSpeed = 200.0f;
-constexpr float ShipMaxSpeedSquared = 40000.0f;
+constexpr float ShipMaxSpeedSquared = ShipMaxSpeed * ShipMaxSpeed;
 
 // The ship's shape in its own axes, nose along +y. Drawn by the ship and swept against by
 // the collision pass.
