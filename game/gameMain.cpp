@@ -8,22 +8,9 @@
 #include "game/GameContext.h"
 #include "game/SceneCamera.h"
 #include "game/buttons.h"
+#include "game/soundTable.h"
 #include "states/TitleState.h"
 #include "text/BitmapFont.h"
-
-// Each sound restarts on a voice of its own, but the two jingles share one: either cuts the
-// other off.
-const SoundDef soundTable[] = {
-    {"fire", qeSoundVoice(0), 0, "../snd/vorlaneFire.wav"},
-    {"explode", qeSoundVoice(1), 0, "../snd/vorlaneExplode.wav"},
-    {"spawn", qeSoundVoice(2), 0, "../snd/vorlaneSpawn.wav"},
-    {"die", qeSoundVoice(3), 0, "../snd/vorlaneDie.wav"},
-    {"gamestart", qeSoundVoice(4), 0, "../snd/vorlaneGameStart.wav"},
-    {"gameover", qeSoundVoice(4), 0, "../snd/vorlaneGameOver.wav"},
-    {"music", qeSoundVoice(5) | QeSoundLoop, 0, "../snd/vorlaneSolariumSuspende.wav"},
-    {"stop all", QeSoundStopAll, 0, "stopall"},
-    {nullptr, 0, 0, nullptr},
-};
 
 int gameMain() {
   if (gameInit() >= 0 && qeObjAddFnc(frameStep) != 0) {
@@ -42,9 +29,9 @@ int gameInit() {
   qeOptionTurnOff(QeOptionFpsInTitle);
   qeWindowSize(WindowWidth, WindowHeight);
   std::srand(static_cast<unsigned>(std::time(nullptr)));
-  for (const SoundDef* sound = soundTable; sound->name; ++sound) {
-    if (qeSndNew(sound->name, sound->flags, sound->reserved, sound->path) < 0) {
-      qePrintf("** qeSndNew() %s failed\n", sound->name);
+  for (const SoundDef& sound : soundTable) {
+    if (qeSndNew(sound.name, sound.flags, sound.reserved, sound.path) < 0) {
+      qePrintf("** qeSndNew() %s failed\n", sound.name);
     }
   }
   qeImgNew(gameFont.textureName, 0, gameFont.texturePath);
