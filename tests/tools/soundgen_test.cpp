@@ -1,7 +1,6 @@
-// The sounds as the build synthesised them into the program's snd/, judged by what a listener
-// would notice: the same bytes from every run of the generator, files any player decodes, no
-// clipping, effects short and evenly loud that start and stop without a pop, and music that
-// loops without a click.
+// The sound generator as the build runs it, judged by what a listener would notice: the same
+// bytes every time, files any player decodes, no clipping, effects short and evenly loud that
+// start and stop without a pop, and music that loops without a click.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -10,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -58,17 +59,9 @@ std::map<std::string, std::string> generate() {
   }
   std::string command = std::string("'") + SOUNDGEN + "' '" + folder + "'";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  for (const Bounds& sound : allSounds())
-    files[sound.name] = readWholeFile(folder + "/" + sound.name);
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    files[entry.path().filename().string()] = readWholeFile(entry.path().string());
   std::filesystem::remove_all(folder);
-  return files;
-}
-
-// What the build's own run of the generator wrote.
-std::map<std::string, std::string> built() {
-  std::map<std::string, std::string> files;
-  for (const Bounds& sound : allSounds())
-    files[sound.name] = readWholeFile(std::string(BUILT_SOUNDS) + "/" + sound.name);
   return files;
 }
 
@@ -101,13 +94,23 @@ double loudnessDb(const std::vector<double>& s) {
   return decibels(rmsOf(s, first * block, (last + 1) * block));
 }
 
-// Every test runs in a process of its own, so the tests read the files the build made rather
-// than each running the generator.
+// The files the build expects, which it takes from the game's sound table.
+std::set<std::string> expectedFiles() {
+  std::set<std::string> expected;
+  std::stringstream list(SOUND_FILES);
+  for (std::string name; std::getline(list, name, ',');) expected.insert(name);
+  return expected;
+}
+
+// Every test runs in a process of its own, so the tests read the files the build's own run of
+// the generator wrote rather than each running it.
 class SoundGenerator : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    files = built();
-    for (const auto& [name, bytes] : files) decoded[name] = decodeWav(bytes);
+    for (const std::string& name : expectedFiles()) {
+      files[name] = readWholeFile(std::string(BUILT_SOUNDS) + "/" + name);
+      decoded[name] = decodeWav(files[name]);
+    }
   }
 
   static std::map<std::string, std::string> files;
@@ -117,33 +120,40 @@ class SoundGenerator : public testing::Test {
 std::map<std::string, std::string> SoundGenerator::files;
 std::map<std::string, WavSound> SoundGenerator::decoded;
 
-// The build's run against one more.
-TEST_F(SoundGenerator, WritesTheSameBytesEveryRun) {
-  std::map<std::string, std::string> again = generate();
-  for (const Bounds& sound : allSounds()) {
-    EXPECT_FALSE(files[sound.name].empty()) << sound.name;
-    EXPECT_TRUE(files[sound.name] == again[sound.name]) << sound.name << " differs between runs";
+// One more run beside the build's: the same files, byte for byte, and no file the build does
+// not know of (it would never be installed) nor one missing (the build would wait for it in
+// vain and run the generator at every build).
+TEST_F(SoundGenerator, WritesTheFilesTheBuildExpectsAndTheSameBytesEveryRun) {
+  const std::map<std::string, std::string> again = generate();
+  std::set<std::string> written;
+  for (const auto& [name, bytes] : again) written.insert(name);
+  EXPECT_EQ(written, expectedFiles());
+  ASSERT_FALSE(files.empty());
+  for (const auto& [name, bytes] : files) {
+    EXPECT_FALSE(bytes.empty()) << name;
+    const auto found = again.find(name);
+    EXPECT_TRUE(found != again.end() && found->second == bytes) << name << " differs between runs";
   }
 }
 
 TEST_F(SoundGenerator, WritesPlain16BitPcmAt44100) {
-  for (const Bounds& sound : allSounds()) {
-    const WavSound& wav = decoded[sound.name];
-    EXPECT_EQ(wav.error, "") << sound.name;
-    EXPECT_EQ(wav.sampleRate, rate) << sound.name;
-    EXPECT_TRUE(wav.channels == 1 || wav.channels == 2) << sound.name;
-    EXPECT_GT(wav.frames(), 0u) << sound.name;
+  ASSERT_FALSE(decoded.empty());
+  for (const auto& [name, wav] : decoded) {
+    EXPECT_EQ(wav.error, "") << name;
+    EXPECT_EQ(wav.sampleRate, rate) << name;
+    EXPECT_TRUE(wav.channels == 1 || wav.channels == 2) << name;
+    EXPECT_GT(wav.frames(), 0u) << name;
   }
 }
 
 TEST_F(SoundGenerator, NothingClips) {
-  for (const Bounds& sound : allSounds()) {
-    const WavSound& wav = decoded[sound.name];
+  ASSERT_FALSE(decoded.empty());
+  for (const auto& [name, wav] : decoded) {
     auto [low, high] = std::minmax_element(wav.samples.begin(), wav.samples.end());
-    ASSERT_NE(low, wav.samples.end()) << sound.name;
-    EXPECT_GT(*low, -32767) << sound.name;
-    EXPECT_LT(*high, 32767) << sound.name;
-    EXPECT_LE(std::max(-*low, +*high), ceiling) << sound.name;
+    ASSERT_NE(low, wav.samples.end()) << name;
+    EXPECT_GT(*low, -32767) << name;
+    EXPECT_LT(*high, 32767) << name;
+    EXPECT_LE(std::max(-*low, +*high), ceiling) << name;
   }
 }
 

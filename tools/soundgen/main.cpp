@@ -1,5 +1,5 @@
-// Synthesises the game's seven sounds into a folder, under the names the game's sound table
-// loads them by.
+// Synthesises the game's sounds into a folder: one file for each entry of the game's sound
+// table (game/soundTable.h) that has one, under the name the game loads it by.
 //
 // Usage: soundgen [--report] OUT_DIR
 //
@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "game/soundTable.h"
 #include "sounds.h"
 #include "wav.h"
 
@@ -22,21 +23,98 @@ constexpr double effectLoudnessDb = -19.0;
 constexpr double musicLoudnessDb = -22.0;
 constexpr double ceilingDb = -1.0;
 
-struct SoundFile {
-  const char* name;
+// What makes each sound, by the name the game plays it by.
+struct Synth {
+  const char* sound;
   Samples (*make)();
   double loudnessDb;
 };
 
-constexpr SoundFile soundFiles[] = {
-    {"vorlaneFire.wav", soundgen::fireSound, effectLoudnessDb},
-    {"vorlaneExplode.wav", soundgen::explodeSound, effectLoudnessDb},
-    {"vorlaneSpawn.wav", soundgen::spawnSound, effectLoudnessDb},
-    {"vorlaneDie.wav", soundgen::dieSound, effectLoudnessDb},
-    {"vorlaneGameStart.wav", soundgen::gameStartSound, effectLoudnessDb},
-    {"vorlaneGameOver.wav", soundgen::gameOverSound, effectLoudnessDb},
-    {"vorlaneSolariumSuspende.wav", soundgen::musicLoop, musicLoudnessDb},
+constexpr Synth synths[] = {
+    {"fire", soundgen::fireSound, effectLoudnessDb},
+    {"explode", soundgen::explodeSound, effectLoudnessDb},
+    {"spawn", soundgen::spawnSound, effectLoudnessDb},
+    {"die", soundgen::dieSound, effectLoudnessDb},
+    {"gamestart", soundgen::gameStartSound, effectLoudnessDb},
+    {"gameover", soundgen::gameOverSound, effectLoudnessDb},
+    {"music", soundgen::musicLoop, musicLoudnessDb},
 };
+
+// The game's paths start from its program's folder; their files go into OUT_DIR, which the
+// build makes the program's snd/.
+constexpr char soundFolder[] = "../snd/";
+
+constexpr bool hasFile(const SoundDef& sound) { return (sound.flags & QeSoundStopAll) == 0; }
+
+constexpr size_t length(const char* text) {
+  size_t n = 0;
+  while (text[n] != '\0') ++n;
+  return n;
+}
+
+constexpr bool sameText(const char* a, const char* b) {
+  while (*a != '\0' && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+
+constexpr bool isSoundFile(const char* path) {
+  size_t n = length(path);
+  size_t folder = length(soundFolder);
+  for (size_t i = 0; i < folder; ++i) {
+    if (path[i] != soundFolder[i]) return false;
+  }
+  return n > folder + 4 && sameText(path + n - 4, ".wav");
+}
+
+constexpr int synthsNamed(const char* sound) {
+  int count = 0;
+  for (const Synth& synth : synths) count += sameText(synth.sound, sound);
+  return count;
+}
+
+constexpr int soundFilesNamed(const char* name) {
+  int count = 0;
+  for (const SoundDef& sound : soundTable) count += hasFile(sound) && sameText(sound.name, name);
+  return count;
+}
+
+constexpr bool everySoundHasOneSynth() {
+  for (const SoundDef& sound : soundTable) {
+    if (hasFile(sound) && synthsNamed(sound.name) != 1) return false;
+  }
+  return true;
+}
+
+constexpr bool everySynthHasOneSound() {
+  for (const Synth& synth : synths) {
+    if (soundFilesNamed(synth.sound) != 1) return false;
+  }
+  return true;
+}
+
+constexpr bool everyFileIsInTheSoundFolder() {
+  for (const SoundDef& sound : soundTable) {
+    if (hasFile(sound) && !isSoundFile(sound.path)) return false;
+  }
+  return true;
+}
+
+// A sound added to the game's table without a synth here, or the other way round, stops the
+// build at this point rather than leaving the game with a file that is never made.
+static_assert(everySoundHasOneSynth(),
+              "each sound of game/soundTable.h that has a file needs one entry in synths[]");
+static_assert(everySynthHasOneSound(),
+              "each entry of synths[] must name one sound of game/soundTable.h that has a file");
+static_assert(everyFileIsInTheSoundFolder(),
+              "each file of game/soundTable.h must be ../snd/NAME.wav: the build and this "
+              "generator look for it there");
+
+const Synth& synthFor(const char* sound) {
+  for (const Synth& synth : synths) {
+    if (sameText(synth.sound, sound)) return synth;
+  }
+  return synths[0];  // not reached: every sound has a synth, as checked above
+}
 
 void report(const char* name, const Samples& samples) {
   std::printf("%-28s %6.3f s  peak %6.2f dBFS  loudness %6.2f dBFS\n", name,
@@ -54,11 +132,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string folder = argv[argc - 1];
-  for (const SoundFile& file : soundFiles) {
-    Samples samples = file.make();
-    soundgen::levelTo(samples, file.loudnessDb, ceilingDb, file.name);
-    soundgen::writeWav(folder + "/" + file.name, samples);
-    if (wantReport) report(file.name, samples);
+  for (const SoundDef& sound : soundTable) {
+    if (!hasFile(sound)) continue;
+    const Synth& synth = synthFor(sound.name);
+    const char* file = sound.path + length(soundFolder);
+    Samples samples = synth.make();
+    soundgen::levelTo(samples, synth.loudnessDb, ceilingDb, file);
+    soundgen::writeWav(folder + "/" + file, samples);
+    if (wantReport) report(file, samples);
   }
   return 0;
 }

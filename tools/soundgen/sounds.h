@@ -1,4 +1,4 @@
-// The game's seven sounds, each drawn from nothing but code. Levels are set by the caller.
+// The game's sounds, each drawn from nothing but code. Levels are set by the caller.
 #pragma once
 
 #include "synth.h"
