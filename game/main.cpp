@@ -24,8 +24,8 @@ int main(int argc, char** argv) {
   program.fullName = "Vorlane Homage";
   program.version = VORLANE_VERSION;
   program.controls = Controls;
-  program.windowWidth = 800;
-  program.windowHeight = 600;
+  program.windowWidth = WindowWidth;
+  program.windowHeight = WindowHeight;
 #ifdef VORLANE_INSTALLED_DATA
   program.installedData = VORLANE_INSTALLED_DATA;
 #endif

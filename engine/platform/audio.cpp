@@ -85,7 +85,7 @@ void closeMixer() {
 // The voice a sound's flags pick, lowest bit first, or -1 for none.
 int voiceOf(unsigned flags) {
   for (unsigned voice = 0; voice < QeSoundVoiceCount; ++voice) {
-    if (flags & (1u << (QeSoundVoiceFirstBit + voice))) return static_cast<int>(voice);
+    if (flags & qeSoundVoice(voice)) return static_cast<int>(voice);
   }
   return -1;
 }
