@@ -10,21 +10,28 @@ all: build
 deps:
 	@bash scripts/install-deps.sh
 
+# Warnings become errors only for the tests (and so for CI): a newer compiler's new warning
+# must not stop a player's build.
+WERROR ?= OFF
+
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLANE_WERROR=$(WERROR)
 	cmake --build $(BUILD) -j $(JOBS)
 
 play: build
 	$(BUILD)/bin/vorlane
 
-# Every test twice: with GCC, and with Clang under AddressSanitizer and UBSan.
+# Every test twice: with GCC, and with Clang under AddressSanitizer and UBSan, warnings as
+# errors in both.
+test: WERROR = ON
 test: test-fast sanitize
 
 test-fast: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 sanitize: deps
-	CC=clang CXX=clang++ cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVORLANE_SANITIZE=ON
+	CC=clang CXX=clang++ cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVORLANE_SANITIZE=ON \
+		-DVORLANE_WERROR=$(WERROR)
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
