@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc)
 all: build
 
 deps:
-	@bash scripts/install-deps.sh
+	@bash scripts/installDeps.sh
 
 # Warnings become errors only for the tests (and so for CI): a newer compiler's new warning
 # must not stop a player's build.

@@ -1,0 +1,115 @@
+#include "support/fakePlatform.h"
+
+#include <unistd.h>
+
+#include "engine/platform.h"
+
+namespace fakeplatform {
+
+State& state() {
+  static State s;
+  return s;
+}
+
+void reset() { state() = State{}; }
+
+}  // namespace fakeplatform
+
+namespace engine::platform {
+
+using fakeplatform::state;
+
+bool start(int, char**, const char*, int width, int height) {
+  state().started = state().startSucceeds;
+  state().width = width;
+  state().height = height;
+  return state().startSucceeds;
+}
+void stop() { state().started = false; }
+void setWindowTitle(const char* title) { state().title = title; }
+void setWindowSize(int width, int height) {
+  state().width = width;
+  state().height = height;
+}
+void showMousePointer(bool visible) { state().pointerVisible = visible; }
+bool requestVsync(bool) { return state().vsyncAccepted; }
+
+void pollEvents(std::vector<Event>& events) {
+  fakeplatform::State& fake = state();
+  if (fake.hiddenPumps > 0) {
+    if (!fake.hidden) events.push_back({Event::Kind::WindowHidden});
+    fake.hidden = true;
+    --fake.hiddenPumps;
+  } else if (fake.hiddenPumps == 0) {
+    if (fake.hidden) events.push_back({Event::Kind::WindowShown});
+    fake.hidden = false;
+    fake.hiddenPumps = -1;
+  }
+  events.insert(events.end(), fake.queuedEvents.begin(), fake.queuedEvents.end());
+  fake.queuedEvents.clear();
+  long& left = fake.pumpsBeforeClose;
+  if (left == 0) events.push_back({Event::Kind::Quit});
+  if (left > 0) --left;
+}
+
+void presentFrame() { ++state().presented; }
+
+bool captureFrame() {
+  state().capturedAtPresent = state().presented;
+  return true;
+}
+
+bool writeScreenshot(const char* path) {
+  state().screenshots.push_back(std::string(path) + " of frame " +
+                                std::to_string(state().capturedAtPresent + 1));
+  return true;
+}
+
+bool windowSize(int* width, int* height) {
+  if (!state().windowAvailable) return false;
+  *width = state().width;
+  *height = state().height;
+  return true;
+}
+
+double now() {
+  double t = state().time;
+  state().time += state().timeStepPerCall;
+  return t;
+}
+
+void sleepUntil(double time) {
+  state().sleeps.push_back(time);
+  if (time > state().time) state().time = time;
+}
+
+int loadSound(const char* name, unsigned flags, const char* path) {
+  state().soundLoads.push_back({name, flags, path});
+  auto found = state().soundLoadResult.find(name);
+  return found == state().soundLoadResult.end() ? 0 : found->second;
+}
+
+int playSound(const char* name) {
+  state().soundsPlayed.push_back(name);
+  return 0;
+}
+
+int loadImage(const char* name, const char* path) {
+  state().imagesLoaded.push_back(std::string(name) + "=" + path);
+  auto found = state().imageLoadResult.find(name);
+  return found == state().imageLoadResult.end() ? 0 : found->second;
+}
+
+int bindTexture(const char* name) {
+  state().texturesBound.push_back(name);
+  return 0;
+}
+
+std::string programFolder() { return state().programFolder; }
+
+// The tests that need files make real ones.
+bool fileExists(const char* path) { return access(path, F_OK) == 0; }
+
+void writeLog(const char* line) { state().log.push_back(line); }
+
+}  // namespace engine::platform

@@ -1,0 +1,165 @@
+#include "support/glRecorder.h"
+
+#include <GL/gl.h>
+
+#include <array>
+#include <initializer_list>
+
+namespace glrec {
+
+namespace {
+
+using Matrix = std::array<double, 16>;  // column-major
+
+constexpr Matrix Identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+struct Recorder {
+  std::vector<Call> calls;
+  std::vector<Matrix> modelView{Identity};
+  std::vector<Matrix> projection{Identity};
+  GLenum mode = GL_MODELVIEW;
+  bool recording = true;
+
+  std::vector<Matrix>& stack() { return mode == GL_PROJECTION ? projection : modelView; }
+};
+
+Recorder& recorder() {
+  static Recorder r;
+  return r;
+}
+
+Matrix multiply(const Matrix& a, const Matrix& b) {
+  Matrix out{};
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) {
+      double sum = 0;
+      for (int k = 0; k < 4; ++k) sum += a[i + 4 * k] * b[k + 4 * j];
+      out[i + 4 * j] = sum;
+    }
+  }
+  return out;
+}
+
+void record(const char* name, std::initializer_list<double> args) {
+  Recorder& r = recorder();
+  if (!r.recording) return;
+  Call call{name, args, {}};
+  const Matrix& m = r.modelView.back();
+  call.at[0] = m[12];
+  call.at[1] = m[13];
+  call.at[2] = m[14];
+  r.calls.push_back(call);
+}
+
+void multiplyCurrent(const Matrix& m) {
+  Matrix& top = recorder().stack().back();
+  top = multiply(top, m);
+}
+
+}  // namespace
+
+const std::vector<Call>& calls() { return recorder().calls; }
+
+void clear() { recorder() = Recorder{}; }
+
+void setRecording(bool on) { recorder().recording = on; }
+
+std::vector<Call> named(const std::string& name) {
+  std::vector<Call> out;
+  for (const Call& call : recorder().calls) {
+    if (call.name == name) out.push_back(call);
+  }
+  return out;
+}
+
+size_t count(const std::string& name) { return named(name).size(); }
+
+std::vector<std::string> names() {
+  std::vector<std::string> out;
+  for (const Call& call : recorder().calls) out.push_back(call.name);
+  return out;
+}
+
+}  // namespace glrec
+
+using glrec::record;
+
+extern "C" {
+
+void glBegin(GLenum mode) { record("glBegin", {double(mode)}); }
+void glEnd() { record("glEnd", {}); }
+void glEnable(GLenum cap) { record("glEnable", {double(cap)}); }
+void glDisable(GLenum cap) { record("glDisable", {double(cap)}); }
+void glCullFace(GLenum mode) { record("glCullFace", {double(mode)}); }
+void glPolygonMode(GLenum face, GLenum mode) {
+  record("glPolygonMode", {double(face), double(mode)});
+}
+void glDepthFunc(GLenum func) { record("glDepthFunc", {double(func)}); }
+void glViewport(GLint x, GLint y, GLsizei w, GLsizei h) {
+  record("glViewport", {double(x), double(y), double(w), double(h)});
+}
+void glClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
+  record("glClearColor", {r, g, b, a});
+}
+void glClear(GLbitfield mask) { record("glClear", {double(mask)}); }
+void glLightfv(GLenum light, GLenum name, const GLfloat* v) {
+  record("glLightfv", {double(light), double(name), v[0], v[1], v[2], v[3]});
+}
+void glMatrixMode(GLenum mode) {
+  glrec::recorder().mode = mode;
+  record("glMatrixMode", {double(mode)});
+}
+void glLoadIdentity() {
+  glrec::recorder().stack().back() = glrec::Identity;
+  record("glLoadIdentity", {});
+}
+void glPushMatrix() {
+  auto& stack = glrec::recorder().stack();
+  stack.push_back(stack.back());
+  record("glPushMatrix", {});
+}
+void glPopMatrix() {
+  auto& stack = glrec::recorder().stack();
+  if (stack.size() > 1) stack.pop_back();
+  record("glPopMatrix", {});
+}
+void glOrtho(GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdouble f) {
+  record("glOrtho", {l, r, b, t, n, f});
+}
+void glFrustum(GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdouble f) {
+  record("glFrustum", {l, r, b, t, n, f});
+}
+void glMultMatrixf(const GLfloat* m) {
+  glrec::Matrix matrix;
+  for (int i = 0; i < 16; ++i) matrix[static_cast<size_t>(i)] = m[i];
+  record("glMultMatrixf", {m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9], m[10], m[11],
+                           m[12], m[13], m[14], m[15]});
+  glrec::multiplyCurrent(matrix);
+}
+void glTranslatef(GLfloat x, GLfloat y, GLfloat z) {
+  glrec::Matrix matrix = glrec::Identity;
+  matrix[12] = x;
+  matrix[13] = y;
+  matrix[14] = z;
+  glrec::multiplyCurrent(matrix);
+  record("glTranslatef", {x, y, z});
+}
+void glColor3ub(GLubyte r, GLubyte g, GLubyte b) {
+  record("glColor3ub", {double(r), double(g), double(b)});
+}
+void glColor4ub(GLubyte r, GLubyte g, GLubyte b, GLubyte a) {
+  record("glColor4ub", {double(r), double(g), double(b), double(a)});
+}
+void glVertex2f(GLfloat x, GLfloat y) { record("glVertex2f", {x, y}); }
+void glVertex3f(GLfloat x, GLfloat y, GLfloat z) { record("glVertex3f", {x, y, z}); }
+void glVertex3fv(const GLfloat* v) { record("glVertex3fv", {v[0], v[1], v[2]}); }
+void glTexCoord2f(GLfloat s, GLfloat t) { record("glTexCoord2f", {s, t}); }
+void glTexEnvi(GLenum target, GLenum name, GLint value) {
+  record("glTexEnvi", {double(target), double(name), double(value)});
+}
+void glBlendFunc(GLenum s, GLenum d) { record("glBlendFunc", {double(s), double(d)}); }
+void glutWireSphere(double radius, GLint slices, GLint stacks) {
+  record("glutWireSphere", {radius, double(slices), double(stacks)});
+}
+
+}  // extern "C"

@@ -1,0 +1,503 @@
+// The engine core's own parts: options, buttons, the formatter, allocation accounting,
+// cameras and the loop, run against the stand-in platform.
+#include "engine/core/engine.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/qe.h"
+#include "support/fakePlatform.h"
+#include "support/glRecorder.h"
+
+namespace {
+
+class Engine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::resetCore();
+    fakeplatform::reset();
+    glrec::clear();
+  }
+};
+
+engine::ParseResult parse(std::vector<const char*> args, engine::Options& options,
+                          std::string& error) {
+  args.insert(args.begin(), "vorlane");
+  return engine::parseOptions(static_cast<int>(args.size()), args.data(), options, error);
+}
+
+TEST_F(Engine, ParsesEveryOptionInBothForms) {
+  engine::Options options;
+  std::string error;
+  ASSERT_EQ(parse({"--frames", "120", "--fixed-dt=0.0166667", "--seed", "4294967295", "--press",
+                   "10:start,20:fire:3", "--screenshot", "out.png", "--fail-alloc=7"},
+                  options, error),
+            engine::ParseResult::Run)
+      << error;
+  EXPECT_EQ(options.frames, 120);
+  EXPECT_DOUBLE_EQ(options.fixedDt, 0.0166667);
+  EXPECT_TRUE(options.seedGiven);
+  EXPECT_EQ(options.seed, 4294967295u);
+  ASSERT_EQ(options.presses.size(), 2u);
+  EXPECT_EQ(options.presses[0].frame, 10);
+  EXPECT_EQ(options.presses[0].button, QeButtonStart);
+  EXPECT_EQ(options.presses[0].length, 1);
+  EXPECT_EQ(options.presses[1].button, QeButtonFire);
+  EXPECT_EQ(options.presses[1].length, 3);
+  EXPECT_EQ(options.screenshot, "out.png");
+  EXPECT_EQ(options.failAlloc, 7);
+  EXPECT_EQ(parse({"--help"}, options, error), engine::ParseResult::Exit);
+  EXPECT_EQ(parse({"--version"}, options, error), engine::ParseResult::Exit);
+}
+
+TEST_F(Engine, RefusesUnknownAndMalformedOptions) {
+  const std::vector<std::vector<const char*>> bad = {
+      {"--bogus"},
+      {"stray"},
+      {"--frames"},
+      {"--frames", "0"},
+      {"--frames", "12x"},
+      {"--frames", "-3"},
+      {"--frames", ""},
+      {"--frames", "99999999999999999999999"},
+      {"--fixed-dt", "0"},
+      {"--fixed-dt", "nan"},
+      {"--fixed-dt", "inf"},
+      {"--fixed-dt", "-0.1"},
+      {"--seed", "-1"},
+      {"--seed", "4294967296"},
+      {"--press", "10"},
+      {"--press", "10:jump"},
+      {"--press", "0:fire"},
+      {"--press", "10:fire:0"},
+      {"--press", "10:fire,"},
+      {"--press", "x:fire"},
+      {"--screenshot", ""},
+      {"--fail-alloc", "0"},
+      {"--help=yes"},
+  };
+  for (const auto& args : bad) {
+    engine::Options options;
+    std::string error;
+    std::string shown;
+    for (const char* arg : args) shown += std::string(arg) + " ";
+    EXPECT_EQ(parse(args, options, error), engine::ParseResult::Error) << shown;
+    EXPECT_FALSE(error.empty()) << shown;
+  }
+}
+
+// The engine knows no game: --help and --version speak of the program the game described.
+TEST_F(Engine, HelpAndVersionSpeakOfTheProgramTheGameDescribed) {
+  QeProgramInfo program;
+  program.name = "rocks";
+  program.fullName = "Rocks Deluxe";
+  program.controls = "Keys: Space jumps.\n";
+  const std::string usage = engine::usageText(program);
+  EXPECT_EQ(usage.rfind("usage: rocks [options]\n\nKeys: Space jumps.\n\nOptions:\n", 0), 0u)
+      << usage;
+  EXPECT_NE(usage.find("--screenshot FILE"), std::string::npos);
+  EXPECT_EQ(engine::usageText(QeProgramInfo{}).rfind("usage: game [options]\n\nOptions:\n", 0), 0u);
+}
+
+TEST_F(Engine, BadCommandLineExitsWithTwoBeforeOpeningAWindow) {
+  const char* argv[] = {"vorlane", "--bogus", nullptr};
+  EXPECT_EQ(qeEntryPoint(
+                2, const_cast<char**>(argv), [] { return 0; }, QeInterfaceVersion),
+            2);
+  EXPECT_FALSE(fakeplatform::state().started);
+  const char* help[] = {"vorlane", "--help", nullptr};
+  EXPECT_EQ(qeEntryPoint(
+                2, const_cast<char**>(help), [] { return 9; }, QeInterfaceVersion),
+            0);
+}
+
+TEST_F(Engine, RefusesAGameBuiltForAnotherInterface) {
+  const char* argv[] = {"vorlane", nullptr};
+  EXPECT_EQ(qeEntryPoint(
+                1, const_cast<char**>(argv), [] { return 0; }, 111),
+            3);
+  EXPECT_FALSE(fakeplatform::state().started);
+}
+
+TEST_F(Engine, ButtonCountersAreOddWhileHeldAndMergeTheirSources) {
+  using engine::ButtonSource;
+  unsigned start = qeInpButton(QeButtonFire);
+  EXPECT_EQ(start % 2, 0u);
+  engine::input::setHeld(QeButtonFire, ButtonSource::Keyboard, true);
+  engine::input::setHeld(QeButtonFire, ButtonSource::Keyboard, true);  // auto-repeat
+  EXPECT_EQ(qeInpButton(QeButtonFire), start + 1);
+  engine::input::setHeld(QeButtonFire, ButtonSource::Script, true);
+  engine::input::setHeld(QeButtonFire, ButtonSource::Keyboard, false);
+  EXPECT_EQ(qeInpButton(QeButtonFire), start + 1) << "still held by the script";
+  engine::input::releaseAll(ButtonSource::Script);
+  EXPECT_EQ(qeInpButton(QeButtonFire), start + 2);
+  engine::input::setHeld(99, ButtonSource::Keyboard, true);
+  EXPECT_EQ(qeInpButton(99), 0u);
+  EXPECT_EQ(qeInpButton(-1), 0u);
+}
+
+TEST_F(Engine, PressScriptHoldsButtonsForTheirFrames) {
+  engine::Options& options = engine::options();
+  options.presses = {{2, QeButtonStart, 1}, {3, QeButtonFire, 2}, {4, QeButtonFire, 1}};
+  std::vector<unsigned> start, fire;
+  for (long frame = 1; frame <= 6; ++frame) {
+    engine::input::applyScript(frame);
+    start.push_back(qeInpButton(QeButtonStart) % 2);
+    fire.push_back(qeInpButton(QeButtonFire) % 2);
+  }
+  EXPECT_EQ(start, (std::vector<unsigned>{0, 1, 0, 0, 0, 0}));
+  EXPECT_EQ(fire, (std::vector<unsigned>{0, 0, 1, 1, 0, 0}));
+}
+
+TEST_F(Engine, SzfmtIsBoundedAndAlwaysTerminated) {
+  char buffer[16];
+  std::memset(buffer, 'x', sizeof buffer);
+  EXPECT_EQ(szfmt(buffer, 16, "%s%d", "asteroid", 1234567), 15);
+  EXPECT_STREQ(buffer, "asteroid1234567");
+  EXPECT_EQ(szfmt(buffer, 16, "%s%d", "asteroid", 12345678), 16);
+  EXPECT_STREQ(buffer, "asteroid1234567");
+  char small[4] = {'a', 'b', 'c', 'd'};
+  szfmt(small, 1, "%d", 5);
+  EXPECT_EQ(small[0], '\0');
+  EXPECT_EQ(small[1], 'b');
+  EXPECT_EQ(szfmt(nullptr, 16, "x"), 0);
+}
+
+TEST_F(Engine, LogLinesAreWholeLines) {
+  qePrintf("** qeSndNew() %s failed\n", "fire");
+  qePrintf("no newline %d", 3);
+  EXPECT_EQ(fakeplatform::state().log,
+            (std::vector<std::string>{"** qeSndNew() fire failed", "no newline 3"}));
+}
+
+struct Blob : qe {
+  int value[4];
+};
+
+TEST_F(Engine, AllocationsAreCountedAndCanBeMadeToFail) {
+  Blob* a = new Blob();
+  engine::memory::failAllocation(2);
+  Blob* b = new Blob();
+  Blob* c = new Blob();  // the second from the call above
+  Blob* d = new Blob();
+  EXPECT_NE(a, nullptr);
+  EXPECT_NE(b, nullptr);
+  EXPECT_EQ(c, nullptr);
+  EXPECT_NE(d, nullptr);
+  EXPECT_EQ(engine::memory::liveAllocations(), 3);
+  EXPECT_EQ(qefnCheckForCleanExit(), 3);
+  EXPECT_EQ(fakeplatform::state().log.back(), "qe: 3 allocations still live at exit (a leak)");
+  delete a;
+  delete b;
+  delete c;
+  delete d;
+  fakeplatform::state().log.clear();
+  EXPECT_EQ(qefnCheckForCleanExit(), 0);
+  EXPECT_TRUE(fakeplatform::state().log.empty());
+}
+
+TEST_F(Engine, FlatCamerasMapTheirUnitsAndTurnDepthOff) {
+  qeWindowSize(800, 600);
+  qefnSysCamBitmap();
+  qefnSysCam2D();
+  auto ortho = glrec::named("glOrtho");
+  ASSERT_EQ(ortho.size(), 2u);
+  EXPECT_EQ(ortho[0].args, (std::vector<double>{0, 800, 600, 0, -100, 100}));
+  EXPECT_EQ(ortho[1].args, (std::vector<double>{0, 1, 1, 0, -100, 100}));
+  auto disabled = glrec::named("glDisable");
+  ASSERT_EQ(disabled.size(), 2u);
+  EXPECT_EQ(disabled[0].args[0], GL_DEPTH_TEST);
+}
+
+TEST_F(Engine, LookAtBuildsTheViewThatCarriesTheEyeToTheOrigin) {
+  const float eye[3] = {0, 100, 0}, target[3] = {0, 0, 0}, up[3] = {0, 0, -1};
+  float view[12];
+  ASSERT_EQ(qeCamLookAtM12f(view, eye, target, up), 0);
+  // x stays x, the up direction (0, 0, -1) becomes +y, the eye looks down -z.
+  auto apply = [&](float x, float y, float z, int row) {
+    return view[row] + view[3 + row] * x + view[6 + row] * y + view[9 + row] * z;
+  };
+  const float expected[][6] = {
+      {0, 100, 0, 0, 0, 0},   // the eye goes to the origin
+      {0, 0, 0, 0, 0, -100},  // the target lies straight ahead
+      {0, 100, -1, 0, 1, 0},  // up from the eye is +y
+      {1, 100, 0, 1, 0, 0},   // side
+  };
+  for (const auto& c : expected) {
+    for (int row = 0; row < 3; ++row) {
+      EXPECT_NEAR(apply(c[0], c[1], c[2], row), c[3 + row], 1e-4)
+          << c[0] << "," << c[1] << "," << c[2];
+    }
+  }
+}
+
+TEST_F(Engine, PlacementsGoToGLAsColumnMajorMatrices) {
+  const float m12[12] = {10, 20, 30, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+  qeGLM12f(m12);
+  auto call = glrec::named("glMultMatrixf");
+  ASSERT_EQ(call.size(), 1u);
+  EXPECT_EQ(call[0].args, (std::vector<double>{1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 20, 30, 1}));
+}
+
+TEST_F(Engine, DrawFacesDrawsEachFaceAsOnePolygon) {
+  const float vertices[] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+  const int faces[] = {3, 0, 1, 2, 4, 3, 2, 1, 0};
+  qeDrawFaces(vertices, faces, 2);
+  EXPECT_EQ(glrec::names(),
+            (std::vector<std::string>{"glBegin", "glVertex3fv", "glVertex3fv", "glVertex3fv",
+                                      "glEnd", "glBegin", "glVertex3fv", "glVertex3fv",
+                                      "glVertex3fv", "glVertex3fv", "glEnd"}));
+  EXPECT_EQ(glrec::named("glVertex3fv")[3].args, (std::vector<double>{0, 1, 0}));
+}
+
+int frames = 0;
+int countFrame() {
+  ++frames;
+  return 0;
+}
+
+int runLoop() {
+  qeObjAddFnc(countFrame);
+  return qeForever();
+}
+
+TEST_F(Engine, LoopRunsFixedStepsAndWritesTheLastFrame) {
+  frames = 0;
+  const char* argv[] = {"vorlane",      "--frames", "3",      "--fixed-dt", "0.25",
+                        "--screenshot", "s.png",    "--seed", "5",          nullptr};
+  EXPECT_EQ(qeEntryPoint(9, const_cast<char**>(argv), runLoop, QeInterfaceVersion), 0);
+  EXPECT_EQ(frames, 3);
+  EXPECT_DOUBLE_EQ(qeTimeFrame(), 0.75);
+  auto& fake = fakeplatform::state();
+  EXPECT_EQ(fake.presented, 3);
+  EXPECT_EQ(fake.screenshots, std::vector<std::string>{"s.png of frame 3"});
+  EXPECT_TRUE(fake.sleeps.empty()) << "a fixed step runs unpaced";
+  EXPECT_EQ(glrec::count("glClear"), 3u);
+  // The seed went in before the first frame and nothing drew from it since.
+  int next = std::rand();
+  std::srand(5);
+  EXPECT_EQ(next, std::rand());
+}
+
+TEST_F(Engine, LoopEndsWhenTheWindowClosesAndPacesRealTime) {
+  frames = 0;
+  auto& fake = fakeplatform::state();
+  fake.pumpsBeforeClose = 4;
+  fake.timeStepPerCall = 0.001;
+  const char* argv[] = {"vorlane", "--screenshot", "s.png", nullptr};
+  EXPECT_EQ(qeEntryPoint(3, const_cast<char**>(argv), runLoop, QeInterfaceVersion), 0);
+  EXPECT_EQ(frames, 4);
+  EXPECT_EQ(fake.screenshots, std::vector<std::string>{"s.png of frame 4"});
+  ASSERT_EQ(fake.sleeps.size(), 4u);
+  for (size_t i = 1; i < fake.sleeps.size(); ++i) {
+    EXPECT_NEAR(fake.sleeps[i] - fake.sleeps[i - 1], 1.0 / 60.0, 1e-9);
+  }
+}
+
+// The platform's events, read once a turn before the frame: keys and pads hold buttons as
+// one merged hold, and a quit ends the loop before another frame is drawn.
+std::vector<unsigned> fireCounters;
+int recordFire() {
+  using engine::platform::Event;
+  using engine::platform::InputDevice;
+  fireCounters.push_back(qeInpButton(QeButtonFire));
+  std::vector<Event>& next = fakeplatform::state().queuedEvents;
+  switch (fireCounters.size()) {
+    case 1:
+      next = {{Event::Kind::ButtonDown, QeButtonFire, InputDevice::Keyboard},
+              {Event::Kind::ButtonDown, QeButtonFire, InputDevice::Pad}};
+      break;
+    case 2:
+      next = {{Event::Kind::ButtonUp, QeButtonFire, InputDevice::Keyboard}};
+      break;
+    case 3:
+      next = {{Event::Kind::ButtonUp, QeButtonFire, InputDevice::Pad}};
+      break;
+    case 4:
+      next = {{Event::Kind::Quit}};
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+int runFireLoop() {
+  qeObjAddFnc(recordFire);
+  return qeForever();
+}
+
+TEST_F(Engine, PlatformEventsHoldButtonsAndAQuitEndsTheLoop) {
+  fireCounters.clear();
+  const char* argv[] = {"vorlane", "--fixed-dt", "0.1", nullptr};
+  EXPECT_EQ(qeEntryPoint(3, const_cast<char**>(argv), runFireLoop, QeInterfaceVersion), 0);
+  // Up, then held by both, then by the pad alone, then let go, and no frame after the quit.
+  EXPECT_EQ(fireCounters, (std::vector<unsigned>{0, 1, 1, 2}));
+}
+
+TEST_F(Engine, VsyncThatDoesNotWaitStillLeavesTheLoopPaced) {
+  frames = 0;
+  auto& fake = fakeplatform::state();
+  fake.vsyncAccepted = true;  // accepted, but presenting returns at once
+  fake.pumpsBeforeClose = 40;
+  fake.timeStepPerCall = 0.0001;
+  const char* argv[] = {"vorlane", nullptr};
+  EXPECT_EQ(qeEntryPoint(1, const_cast<char**>(argv), runLoop, QeInterfaceVersion), 0);
+  EXPECT_EQ(frames, 40);
+  EXPECT_EQ(fake.sleeps.size(), 40u) << "every frame waits for its turn";
+}
+
+TEST_F(Engine, RelativeDataPathsResolveAgainstTheProgramFolder) {
+  engine::setProgramFolder("/usr/games/lib");
+  EXPECT_EQ(engine::resolveDataPath("../snd/a.wav"), "/usr/games/snd/a.wav");
+  EXPECT_EQ(engine::resolveDataPath("img/b.tga"), "/usr/games/lib/img/b.tga");
+  engine::setProgramFolder("/bin");
+  EXPECT_EQ(engine::resolveDataPath("../../x"), "/x");
+  EXPECT_EQ(engine::resolveDataPath("/abs/b.wav"), "/abs/b.wav");
+}
+
+// Installed, the program is in <prefix>/games and its data elsewhere under the prefix, found
+// from the program's folder so that the prefix can move. The build tree's layout still wins.
+TEST_F(Engine, DataMissingBesideTheProgramIsTakenFromTheInstalledDataFolder) {
+  namespace fs = std::filesystem;
+  std::string made = testing::TempDir() + "engine-prefix-XXXXXX";
+  ASSERT_NE(mkdtemp(made.data()), nullptr);
+  const fs::path prefix = made;
+  const fs::path games = prefix / "games";
+  QeProgramInfo program;
+  program.installedData = "../share/games/vorlane";
+  qeProgram(program);
+  const fs::path data = (games / program.installedData).lexically_normal();
+  fs::create_directories(games);
+  fs::create_directories(data / "snd");
+  std::ofstream(data / "snd/a.wav") << "RIFF";
+  engine::setProgramFolder(games.string());
+  EXPECT_EQ(engine::resolveDataPath("../snd/a.wav"), (data / "snd/a.wav").string());
+
+  fs::create_directories(prefix / "snd");
+  std::ofstream(prefix / "snd/a.wav") << "RIFF";
+  EXPECT_EQ(engine::resolveDataPath("../snd/a.wav"), (prefix / "snd/a.wav").string());
+  // A file in neither place is named where the build tree would have it.
+  EXPECT_EQ(engine::resolveDataPath("../snd/b.wav"), (prefix / "snd/b.wav").string());
+  fs::remove_all(prefix);
+}
+
+TEST_F(Engine, WindowSizeFailsWithoutAWindowOrWithoutArea) {
+  float w = 0, h = 0;
+  EXPECT_EQ(qeGetWindowSize(&w, &h), 0);
+  EXPECT_EQ(w, 800.0f);
+  fakeplatform::state().height = 0;
+  EXPECT_EQ(qeGetWindowSize(&w, &h), -1);
+  fakeplatform::state().windowAvailable = false;
+  EXPECT_EQ(qeGetWindowSize(&w, &h), -1);
+}
+
+TEST_F(Engine, LetterboxIsTheLargestCentredRectangleOfTheGamesShape) {
+  const struct {
+    int window[2];
+    int logical[2];
+    engine::Viewport expected;
+  } cases[] = {
+      {{800, 600}, {800, 600}, {0, 0, 800, 600}},               // exact fit
+      {{1600, 1200}, {800, 600}, {0, 0, 1600, 1200}},           // larger, same shape
+      {{1920, 1080}, {800, 600}, {240, 0, 1440, 1080}},         // wider: bars left and right
+      {{800, 1000}, {800, 600}, {0, 200, 800, 600}},            // taller: bars above and below
+      {{1001, 601}, {800, 600}, {100, 0, 801, 601}},            // 801.33 rounds down
+      {{1000, 599}, {800, 600}, {100, 0, 799, 599}},            // 798.67 rounds up
+      {{801, 2000}, {800, 600}, {0, 699, 801, 601}},            // 600.75 rounds up
+      {{1, 1}, {800, 600}, {0, 0, 1, 1}},                       // never smaller than a pixel here
+      {{4000000, 1000}, {800, 600}, {1999333, 0, 1333, 1000}},  // products past int's range
+      {{0, 600}, {800, 600}, {0, 0, 0, 0}},                     // a window without area
+      {{800, -1}, {800, 600}, {0, 0, 0, 0}},
+      {{1000, 500}, {0, 600}, {0, 0, 1000, 500}},  // a logical size without area
+      {{1000, 500}, {800, -600}, {0, 0, 1000, 500}},
+  };
+  for (const auto& c : cases) {
+    const engine::Viewport v =
+        engine::letterbox(c.window[0], c.window[1], c.logical[0], c.logical[1]);
+    EXPECT_EQ((std::vector<int>{v.x, v.y, v.width, v.height}),
+              (std::vector<int>{c.expected.x, c.expected.y, c.expected.width, c.expected.height}))
+        << c.window[0] << "x" << c.window[1] << " for " << c.logical[0] << "x" << c.logical[1];
+  }
+}
+
+TEST_F(Engine, FramesDrawInTheLetterboxAndClearTheWholeWindow) {
+  qeWindowSize(800, 600);
+  fakeplatform::state().width = 1600;
+  fakeplatform::state().height = 600;
+  engine::runFrame(0.0);
+  auto viewport = glrec::named("glViewport");
+  ASSERT_EQ(viewport.size(), 1u);
+  EXPECT_EQ(viewport[0].args, (std::vector<double>{400, 0, 800, 600}));
+  EXPECT_EQ(glrec::count("glClear"), 1u);
+  // The game's units stay, and it is still told the real window size.
+  qefnSysCamBitmap();
+  EXPECT_EQ(glrec::named("glOrtho")[0].args, (std::vector<double>{0, 800, 600, 0, -100, 100}));
+  float w = 0, h = 0;
+  ASSERT_EQ(qeGetWindowSize(&w, &h), 0);
+  EXPECT_EQ(w, 1600.0f);
+}
+
+std::vector<double> frameTimes;
+int recordFrame() {
+  frameTimes.push_back(qeTimeFrame());
+  // Minimised during the second frame, for three turns of the loop.
+  if (frameTimes.size() == 2) fakeplatform::state().hiddenPumps = 3;
+  return 0;
+}
+
+int runRecordingLoop() {
+  qeObjAddFnc(recordFrame);
+  return qeForever();
+}
+
+TEST_F(Engine, AHiddenWindowSleepsInsteadOfDrawingAndItsTimeDoesNotCount) {
+  const double tick = 1.0 / 60.0;
+  const struct {
+    std::vector<const char*> args;
+    double frameStep;
+    std::vector<double> sleeps;
+  } cases[] = {
+      {{"vorlane", "--frames", "4", "--fixed-dt", "0.25"}, 0.25, {0.1, 0.2, 0.3}},
+      // Real time: paced frames, three hidden turns, then pacing starts afresh.
+      {{"vorlane", "--frames", "4"},
+       tick,
+       {tick, 2 * tick, 2 * tick + 0.1, 2 * tick + 0.2, 2 * tick + 0.3, 2 * tick + 0.3}},
+  };
+  for (const auto& c : cases) {
+    engine::resetCore();
+    fakeplatform::reset();
+    glrec::clear();
+    frameTimes.clear();
+    std::vector<const char*> argv = c.args;
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(c.args.size());
+    const std::string shown = c.args.back();
+    ASSERT_EQ(
+        qeEntryPoint(argc, const_cast<char**>(argv.data()), runRecordingLoop, QeInterfaceVersion),
+        0);
+    // Hidden turns are not frames: --frames 4 still draws four.
+    ASSERT_EQ(frameTimes.size(), 4u) << shown;
+    EXPECT_EQ(fakeplatform::state().presented, 4) << shown;
+    EXPECT_EQ(glrec::count("glClear"), 4u) << shown;
+    // The clock does not jump: the frame after the hidden turns is one step on, and no frame
+    // moves it further.
+    EXPECT_NEAR(frameTimes[2] - frameTimes[1], c.frameStep, 1e-9) << shown;
+    for (size_t i = 1; i < frameTimes.size(); ++i) {
+      EXPECT_LE(frameTimes[i] - frameTimes[i - 1], c.frameStep + 1e-9) << shown << " frame " << i;
+    }
+    const std::vector<double>& sleeps = fakeplatform::state().sleeps;
+    ASSERT_EQ(sleeps.size(), c.sleeps.size()) << shown;
+    for (size_t i = 0; i < sleeps.size(); ++i) EXPECT_NEAR(sleeps[i], c.sleeps[i], 1e-9) << shown;
+  }
+}
+
+}  // namespace
