@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Pacer.h"
 #include "engine/core/engine.h"
-#include "engine/core/pacer.h"
 #include "engine/gl.h"
 #include "engine/platform.h"
 #include "engine/qe.h"

@@ -1,6 +1,6 @@
 // Game controllers through SDL's game-controller layer, which knows the button layout of most
 // pads. SDL delivers controller events without a video subsystem of its own, so this needs no
-// SDL window; padButtons.cpp decides what the controls hold.
+// SDL window; PadButtons.cpp decides what the controls hold.
 #include <SDL.h>
 
 #include <algorithm>
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/platform.h"
+#include "engine/platform/PadButtons.h"
 #include "engine/platform/backend.h"
-#include "engine/platform/padButtons.h"
 
 namespace engine::platform {
 namespace {

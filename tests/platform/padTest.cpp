@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/padButtons.h"
+#include "engine/platform/PadButtons.h"
 #include "engine/qe.h"
 
 namespace {

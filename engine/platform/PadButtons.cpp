@@ -1,5 +1,5 @@
 // What a pad's controls mean to the game, and the hold of all pads together.
-#include "engine/platform/padButtons.h"
+#include "engine/platform/PadButtons.h"
 
 #include "engine/qe.h"
 

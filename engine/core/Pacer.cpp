@@ -1,6 +1,6 @@
 // Until vsync has shown that it really blocks, frames are paced by sleeping: some drivers
 // accept a swap interval and then ignore it.
-#include "engine/core/pacer.h"
+#include "engine/core/Pacer.h"
 
 #include "engine/platform.h"
 
