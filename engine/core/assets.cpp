@@ -28,12 +28,12 @@ std::string joinFolded(std::string folder, std::string text) {
 
 void setProgramFolder(const std::string& folder) { programFolder = folder; }
 
-// Beside the program's folder first, as in the build tree (bin/vorlane, snd/, img/). Then the
-// installed data folder, which the program gives relative to the installed program's folder
-// (games/vorlane, share/games/vorlane/snd/...), so a prefix that moves as a whole still
-// finds its data: the data folder stands where the build tree's root stands, and the path
-// is taken from a bin/ inside it as from the build's bin/. A file in neither place is named
-// where the build tree would have it.
+// Beside the program's folder first, as in a build tree (the program in bin/, its data in
+// folders beside bin/). Then the installed data folder, which the program gives relative to
+// the installed program's folder (games/ beside share/games/NAME/, say), so a prefix that
+// moves as a whole still finds its data: the data folder stands where the build tree's root
+// stands, and the path is taken from a bin/ inside it as from the build's bin/. A file in
+// neither place is named where the build tree would have it.
 std::string resolveDataPath(const char* path) {
   std::string text = path ? path : "";
   if (text.empty() || text[0] == '/') return text;
