@@ -1,9 +1,10 @@
 # The two commands: `make play` and `make test`. Both install what is missing first.
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
+THREAD_BUILD ?= build-threads
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build play test test-fast sanitize clean
+.PHONY: all deps build play test test-fast sanitize test-threads clean
 
 all: build
 
@@ -21,10 +22,10 @@ build: deps
 play: build
 	$(BUILD)/bin/vorlane
 
-# Every test twice: with GCC, and with Clang under AddressSanitizer and UBSan, warnings as
-# errors in both.
+# Every test twice: with GCC, and with Clang under AddressSanitizer and UBSan; then the program
+# under ThreadSanitizer. Warnings are errors in all three.
 test: WERROR = ON
-test: test-fast sanitize
+test: test-fast sanitize test-threads
 
 test-fast: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -35,5 +36,12 @@ sanitize: deps
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The program alone built with ThreadSanitizer, playing scripted games.
+test-threads: deps
+	CC=clang CXX=clang++ cmake -S . -B $(THREAD_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DVORLANE_THREAD_SANITIZE=ON -DBUILD_TESTING=OFF -DVORLANE_WERROR=$(WERROR)
+	cmake --build $(THREAD_BUILD) -j $(JOBS) --target vorlane
+	bash tests/threads/playScriptedGames.sh $(THREAD_BUILD)/bin/vorlane
+
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(THREAD_BUILD)

@@ -5,6 +5,7 @@
 
 namespace engine::platform {
 
+void prepareProcess() {}
 bool start(int, char**, const char*, int, int) { return true; }
 void stop() {}
 void setWindowTitle(const char*) {}
@@ -28,7 +29,7 @@ int loadSound(const char*, unsigned, const char*) { return 0; }
 int playSound(const char*) { return 0; }
 int loadImage(const char*, const char*) { return 0; }
 int bindTexture(const char*) { return 0; }
-std::string programFolder() { return "."; }
+std::string programFolder(const char*, std::string&) { return "."; }
 bool fileExists(const char*) { return false; }
 void writeLog(const char*) {}
 

@@ -29,6 +29,12 @@ struct Event {
   InputDevice device = InputDevice::Keyboard;
 };
 
+// Makes the process safe to run however it was started, before anything else: descriptors 0
+// to 2 open (to /dev/null where they were closed, so that no file or connection the program
+// opens takes their place and receives its log lines), and writes to a reader that has gone,
+// or past a file-size limit, failing with an error instead of killing the program.
+void prepareProcess();
+
 // Opens the window, with its GL context, at the given size, and then the sound device and
 // the game controllers. Without a display it prints one line and ends the process with
 // status 1 (the window library allows no return from there); other window failures return
@@ -68,8 +74,10 @@ int playSound(const char* name);
 int loadImage(const char* name, const char* path);
 int bindTexture(const char* name);
 
-// The folder the running program's file is in, or "." when it cannot be found.
-std::string programFolder();
+// The folder the running program's file is in. invokedAs is how it was started (argv[0]),
+// for where the system cannot say: a path longer than the kernel reports is still reachable
+// from the folder it was started in. Empty, with `reason` set, when neither tells.
+std::string programFolder(const char* invokedAs, std::string& reason);
 // Whether something exists at the path (a data file, before it is opened).
 bool fileExists(const char* path);
 

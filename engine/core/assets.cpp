@@ -37,7 +37,17 @@ void setProgramFolder(const std::string& folder) { programFolder = folder; }
 std::string resolveDataPath(const char* path) {
   std::string text = path ? path : "";
   if (text.empty() || text[0] == '/') return text;
-  if (programFolder.empty()) programFolder = platform::programFolder();
+  if (programFolder.empty()) {
+    std::string reason;
+    programFolder = platform::programFolder(invocationName(), reason);
+    if (programFolder.empty()) {
+      platform::writeLog((std::string(program().name) +
+                          ": cannot tell which folder the program is in (" + reason +
+                          "), so its data is looked for from the current folder")
+                             .c_str());
+      programFolder = ".";
+    }
+  }
   std::string beside = joinFolded(programFolder, text);
   const char* installedData = program().installedData;
   if (installedData != nullptr && !platform::fileExists(beside.c_str())) {

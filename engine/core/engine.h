@@ -59,6 +59,11 @@ struct Options {
 
 enum class ParseResult { Run, Exit, Error };
 
+// The exit status when what the run was asked to write (the screenshot, --help, --version)
+// could not be written; the others are 1 (no display), 2 (bad command line) and 3 (engine
+// interface mismatch).
+constexpr int OutputFailedStatus = 4;
+
 // Parses the command line (argv[0] is the program). On Error, `error` says what was wrong.
 ParseResult parseOptions(int argc, const char* const* argv, Options& options, std::string& error);
 // Button id of a script name (fire, thrust, left, right, start, reset), or -1.
@@ -70,6 +75,8 @@ std::string usageText(const QeProgramInfo& program);
 Options& options();
 // What the game told the engine about itself (qeProgram).
 const QeProgramInfo& program();
+// How the program was started (argv[0]), or null.
+const char* invocationName();
 
 // Resolves a data path: absolute paths stay, relative ones are taken from the program's
 // own folder, so the game runs from any current directory.

@@ -1,7 +1,9 @@
 // Start-up, the frame loop and the window settings. The loop owns frame time and pacing and
 // reads the platform's events once a turn; the platform owns the window and presentation.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,8 @@ struct Core {
   unsigned enabledOptions = ~0u;
   double startTime = 0.0;
   double frameTime = 0.0;
+  const char* invocationName = nullptr;
+  bool screenshotFailed = false;
   // What the platform's events have said so far.
   bool quit = false;
   bool visible = true;
@@ -99,6 +103,7 @@ bool handleEvents() {
 
 Options& options() { return core.options; }
 const QeProgramInfo& program() { return core.program; }
+const char* invocationName() { return core.invocationName; }
 int logicalWidth() { return core.width; }
 int logicalHeight() { return core.height; }
 
@@ -128,6 +133,8 @@ void qeProgram(const QeProgramInfo& program) {
 }
 
 int qeEntryPoint(int argc, char** argv, QeGameMain gameMain, int interfaceVersion) {
+  engine::platform::prepareProcess();
+  core.invocationName = argc > 0 && argv != nullptr ? argv[0] : nullptr;
   const QeProgramInfo& program = core.program;
   std::string error;
   switch (engine::parseOptions(argc, argv, core.options, error)) {
@@ -139,6 +146,12 @@ int qeEntryPoint(int argc, char** argv, QeGameMain gameMain, int interfaceVersio
       if (core.options.version) {
         std::printf("%s %s (engine interface %d)\n", program.fullName, program.version,
                     QeInterfaceVersion);
+      }
+      // A full disk or a closed pipe must not pass for the text having been written.
+      if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "%s: cannot write to standard output: %s\n", program.name,
+                     std::strerror(errno));
+        return engine::OutputFailedStatus;
       }
       return 0;
     case engine::ParseResult::Run:
@@ -154,6 +167,8 @@ int qeEntryPoint(int argc, char** argv, QeGameMain gameMain, int interfaceVersio
   core.startTime = engine::platform::now();
   int result = gameMain();
   engine::platform::stop();
+  // The run itself went well, but what it was asked to write is not there.
+  if (result == 0 && core.screenshotFailed) return engine::OutputFailedStatus;
   return result;
 }
 
@@ -204,7 +219,9 @@ int qeForever() {
     engine::updateFpsTitle(frame, core.frameTime, fpsFrame, fpsTime);
     if (!fixedStep) pacer.wait();
   }
-  if (drew) engine::platform::writeScreenshot(options.screenshot.c_str());
+  if (drew && !engine::platform::writeScreenshot(options.screenshot.c_str())) {
+    core.screenshotFailed = true;
+  }
   return 0;
 }
 

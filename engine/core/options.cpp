@@ -150,7 +150,8 @@ std::string usageText(const QeProgramInfo& info) {
          "  --press SCRIPT      scripted buttons: FRAME:BUTTON or FRAME:BUTTON:FRAMES, comma\n"
          "                      separated; frames count from 1, a press lasts 1 frame unless\n"
          "                      FRAMES says more; buttons: fire thrust left right start reset\n"
-         "  --screenshot FILE   write the last frame drawn as a PNG when the run ends\n"
+         "  --screenshot FILE   write the last frame drawn as a PNG when the run ends (exit\n"
+         "                      status 4 when it cannot be written)\n"
          "  --fail-alloc N      make the N-th object allocation fail (for testing)\n"
          "  --help              show this text\n"
          "  --version           show the version\n";

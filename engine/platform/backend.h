@@ -13,6 +13,7 @@
 #include "engine/platform.h"
 
 struct Mix_Chunk;
+struct _XDisplay;  // Xlib's Display
 
 namespace engine::platform::backend {
 
@@ -29,6 +30,15 @@ bool windowAlive();
 void pumpWindowEvents();
 // F11: full screen and back.
 void toggleFullScreen();
+
+// Our own connection to the X server (displayWatch.cpp), opened before freeglut's, and the
+// handlers that turn the server's going away into one line and exit status 1.
+void watchDisplay(int argc, char** argv, const char* programName);
+// After freeglut has connected: it sets an I/O error handler of its own.
+void keepWatchingDisplay();
+void unwatchDisplay();
+// Our own connection, for reading the keymap; null when there is none.
+_XDisplay* ownDisplay();
 
 // The keys (keyboard.cpp), bound once the window exists.
 void startKeyboard();
@@ -70,6 +80,12 @@ inline uint32_t bigEndian32(const unsigned char* at) {
 // `reason` says why, for the log.
 bool readFile(const char* path, size_t maxBytes, std::vector<unsigned char>& bytes,
               std::string& reason);
+
+// Writes bytes as the whole content of a file, never leaving a part of them under its name:
+// a regular file (or none yet) is written beside it under another name and renamed over it
+// once everything is on the disk; a device or a pipe named on purpose is written to as it is.
+// On failure `reason` says why, for the log.
+bool writeFileWhole(const char* path, const std::vector<unsigned char>& bytes, std::string& reason);
 
 // A decoder's reason for the log, as one line of plain text: stb copies bytes of the file into
 // some of its messages. Empty reasons become `fallback`.

@@ -1,8 +1,7 @@
 // The keys: freeglut's key callbacks turned into button events, Esc into a quit and F11 into
-// full screen. A second X connection of our own reads the keymap, to let go of keys released
-// while the window did not have the focus.
+// full screen. Our own X connection reads the keymap, to let go of keys released while the
+// window did not have the focus.
 #include <GL/freeglut.h>
-#include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
@@ -113,9 +112,7 @@ void backend::startKeyboard() {
   glutSpecialUpFunc(onSpecialUp);
   // Per window; glutSetKeyRepeat would change the whole X server's setting.
   glutIgnoreKeyRepeat(1);
-  // The same server freeglut talks to, even when it was named with -display.
-  Display* glutDisplay = glXGetCurrentDisplay();
-  keys.keymapDisplay = XOpenDisplay(glutDisplay != nullptr ? XDisplayString(glutDisplay) : nullptr);
+  keys.keymapDisplay = backend::ownDisplay();
   if (keys.keymapDisplay == nullptr) return;
   for (int i = 0; i < KeyBindingCount; ++i) {
     keys.keycodes[i] = XKeysymToKeycode(keys.keymapDisplay, KeyBindings[i].keysym);
@@ -124,7 +121,6 @@ void backend::startKeyboard() {
 
 void backend::stopKeyboard() {
   releaseAllKeys();
-  if (keys.keymapDisplay != nullptr) XCloseDisplay(keys.keymapDisplay);
   keys = KeyboardState{};
 }
 

@@ -3,7 +3,11 @@
 #include "engine/platform.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <vector>
 
 #include "engine/platform/backend.h"
@@ -29,6 +33,20 @@ void backend::report(const Event& event) { backendState.pending.push_back(event)
 
 void backend::reportButton(int button, InputDevice device, bool down) {
   report({down ? Event::Kind::ButtonDown : Event::Kind::ButtonUp, button, device});
+}
+
+void prepareProcess() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor, and so this one: those below it are open by now.
+    const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool start(int argc, char** argv, const char* programName, int width, int height) {

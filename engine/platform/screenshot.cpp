@@ -1,14 +1,13 @@
 // Screenshots: the frame just drawn is copied from the back buffer before it is presented,
-// and the last copy written as a PNG with stb_image_write when the run ends.
+// and the last copy written as a PNG, encoded by stb_image_write, when the run ends.
 #include <GL/gl.h>
 #include <stb_image_write.h>
 
-#include <cerrno>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/platform.h"
+#include "engine/platform/backend.h"
 
 namespace engine::platform {
 namespace {
@@ -58,12 +57,23 @@ bool writeScreenshot(const char* path) {
     logScreenshotFailure(path, "no frame was drawn");
     return false;
   }
+  // Encoded in memory first, so that writing it is one step whose every error is seen.
+  std::vector<unsigned char> png;
+  const auto append = [](void* context, void* data, int size) {
+    auto* out = static_cast<std::vector<unsigned char>*>(context);
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    out->insert(out->end(), bytes, bytes + size);
+  };
   // GL's rows run bottom-up, PNG's top-down.
   stbi_flip_vertically_on_write(1);
-  errno = 0;
-  if (stbi_write_png(path, capture.width, capture.height, 3, capture.pixels.data(),
-                     capture.width * 3) == 0) {
-    logScreenshotFailure(path, errno != 0 ? std::strerror(errno) : "PNG encoding failed");
+  if (stbi_write_png_to_func(append, &png, capture.width, capture.height, 3, capture.pixels.data(),
+                             capture.width * 3) == 0) {
+    logScreenshotFailure(path, "PNG encoding failed");
+    return false;
+  }
+  std::string reason;
+  if (!backend::writeFileWhole(path, png, reason)) {
+    logScreenshotFailure(path, reason.c_str());
     return false;
   }
   return true;

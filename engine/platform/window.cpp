@@ -69,6 +69,7 @@ bool backend::openWindow(int argc, char** argv, const char* name, int width, int
   programName = name != nullptr ? name : "game";
   // Must come before glutInit: without it a missing display ends the process there.
   glutInitErrorFunc(onGlutError);
+  backend::watchDisplay(argc, argv, programName.c_str());
   // glutInit removes the options it knows from the array; keep the caller's intact.
   std::vector<char*> args;
   for (int i = 0; i < argc && argv != nullptr; ++i) args.push_back(argv[i]);
@@ -76,6 +77,7 @@ bool backend::openWindow(int argc, char** argv, const char* name, int width, int
   int glutArgc = static_cast<int>(args.size());
   args.push_back(nullptr);
   glutInit(&glutArgc, args.data());
+  backend::keepWatchingDisplay();
   glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
   glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH);
   glutInitWindowSize(width, height);
@@ -96,6 +98,7 @@ void backend::closeWindow() {
   if (!state.open) return;
   if (windowAlive()) glutDestroyWindow(state.window);
   glutExit();
+  backend::unwatchDisplay();
   state = WindowState{};
 }
 

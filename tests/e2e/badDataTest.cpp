@@ -3,6 +3,10 @@
 // sound failed, and the run goes on to its end with status 0. A bad font draws no text at all.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -73,6 +77,35 @@ void makeAnHourLong(const fs::path& path) {
   fs::resize_file(path, header.size() + data);
 }
 
+// Something that is not a regular file where the data file was. Opening a FIFO for reading
+// waits for a writer, so the engine must refuse it without opening it.
+void makeFifo(const fs::path& path) {
+  fs::remove(path);
+  EXPECT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
+}
+
+void makeSocket(const fs::path& path) {
+  fs::remove(path);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.string().size(), sizeof address.sun_path) << path;
+  path.string().copy(address.sun_path, sizeof address.sun_path - 1);
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << path;
+  close(fd);  // the socket's file stays
+}
+
+void makeDirectory(const fs::path& path) {
+  fs::remove(path);
+  fs::create_directory(path);
+}
+
+// A device that never ends, through a link as a hostile download could leave one.
+void linkToEndlessDevice(const fs::path& path) {
+  fs::remove(path);
+  fs::create_symlink("/dev/zero", path);
+}
+
 struct Damage {
   const char* name;
   const char* file;   // in the program's tree
@@ -94,7 +127,13 @@ const Damage Damages[] = {
     {"SoundClaimingTwoGigabytes", Fire, "fire",
      [](const fs::path& p) { patch(p, dataChunk(p) + 4, 0x7ffffff0u, 4); }},
     {"SoundAnHourLong", "snd/vorlaneSolariumSuspende.wav", "music", makeAnHourLong},
+    {"SoundIsAFifo", Fire, "fire", makeFifo},
+    {"SoundIsASocket", Fire, "fire", makeSocket},
+    {"SoundIsADirectory", Fire, "fire", makeDirectory},
+    {"SoundIsADevice", Fire, "fire", linkToEndlessDevice},
     {"FontMissing", Font, nullptr, [](const fs::path& p) { fs::remove(p); }},
+    {"FontIsAFifo", Font, nullptr, makeFifo},
+    {"FontIsADevice", Font, nullptr, linkToEndlessDevice},
     {"FontEmpty", Font, nullptr, [](const fs::path& p) { fs::resize_file(p, 0); }},
     {"FontTruncated", Font, nullptr, halve},
     {"FontWithABadImageType", Font, nullptr, [](const fs::path& p) { patch(p, 2, 0x7f, 1); }},

@@ -45,11 +45,14 @@ VirtualDisplay::VirtualDisplay() {
   if (!number.empty()) name_ = ":" + number;
 }
 
-VirtualDisplay::~VirtualDisplay() {
+VirtualDisplay::~VirtualDisplay() { stop(); }
+
+void VirtualDisplay::stop() {
   if (pid_ > 0) {
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
   }
+  pid_ = -1;
 }
 
 namespace {
@@ -71,7 +74,8 @@ std::string temporaryPath(const std::string& name) {
 
 RunningProgram::RunningProgram(const std::string& program, const std::vector<std::string>& args,
                                const std::string& display,
-                               const std::vector<std::string>& environment) {
+                               const std::vector<std::string>& environment,
+                               const LaunchOptions& launch) {
   static int serial = 0;
   ++serial;
   outPath_ = temporaryPath("stdout-" + std::to_string(serial) + ".txt");
@@ -105,11 +109,20 @@ RunningProgram::RunningProgram(const std::string& program, const std::vector<std
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath_.c_str(),
+  const std::string& out = launch.standardOutput.empty() ? outPath_ : launch.standardOutput;
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath_.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (launch.standardError >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, launch.standardError, STDERR_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath_.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  }
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  for (int fd : launch.closed) posix_spawn_file_actions_addclose(&actions, fd);
+  if (launch.workingFolder >= 0) {
+    posix_spawn_file_actions_addfchdir_np(&actions, launch.workingFolder);
+  }
   pid_t pid = -1;
   if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
     pid_ = pid;

@@ -22,17 +22,28 @@ class VirtualDisplay {
 
   bool ok() const { return !name_.empty(); }
   const std::string& name() const { return name_; }  // ":N"
+  // Shuts the server down, as when a desktop session ends under a running program.
+  void stop();
 
  private:
   int pid_ = -1;
   std::string name_;
 };
 
+// How a program is started besides its arguments, for the runs that try it in a hostile world.
+struct LaunchOptions {
+  std::vector<int> closed;     // standard descriptors it starts without
+  int standardError = -1;      // >= 0: this descriptor as its standard error, not a file
+  std::string standardOutput;  // not empty: this file as its standard output
+  int workingFolder = -1;      // >= 0: starts in this folder (a descriptor of it)
+};
+
 // A started program; wait() collects it (killing it after the timeout).
 class RunningProgram {
  public:
   RunningProgram(const std::string& program, const std::vector<std::string>& args,
-                 const std::string& display, const std::vector<std::string>& environment = {});
+                 const std::string& display, const std::vector<std::string>& environment = {},
+                 const LaunchOptions& launch = {});
   ~RunningProgram();
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;

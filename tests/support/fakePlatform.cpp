@@ -19,6 +19,7 @@ namespace engine::platform {
 
 using fakeplatform::state;
 
+void prepareProcess() {}
 bool start(int, char**, const char*, int width, int height) {
   state().started = state().startSucceeds;
   state().width = width;
@@ -105,7 +106,7 @@ int bindTexture(const char* name) {
   return 0;
 }
 
-std::string programFolder() { return state().programFolder; }
+std::string programFolder(const char*, std::string&) { return state().programFolder; }
 
 // The tests that need files make real ones.
 bool fileExists(const char* path) { return access(path, F_OK) == 0; }

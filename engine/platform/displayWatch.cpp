@@ -1,0 +1,106 @@
+// Our own connection to the X server, beside freeglut's: it reads the keymap for the keys,
+// and it is how the program tells the server's going away from anything else. However the
+// server goes (shut down, killed, the connection broken), the program says so in one line
+// and ends with status 1: through Xlib's I/O error handler, or, where the GL driver crashes
+// on the dead connection first (as Mesa's GLX can while the window opens), through a crash
+// handler that finds our connection closed by the server.
+#include <X11/Xlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <string>
+
+#include "engine/platform/backend.h"
+
+namespace engine::platform {
+namespace {
+
+constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGABRT};
+
+struct Watch {
+  Display* display = nullptr;
+  int socket = -1;
+  // The line, made up front: a signal handler cannot build strings.
+  std::string displayClosed;
+  struct sigaction previous[sizeof CrashSignals / sizeof CrashSignals[0]] = {};
+  bool handlersSet = false;
+};
+
+Watch watch;
+
+[[noreturn]] void reportDisplayClosed() {
+  if (write(STDERR_FILENO, watch.displayClosed.data(), watch.displayClosed.size()) < 0) {
+    // Standard error is gone too; the exit status still says it.
+  }
+  _exit(1);
+}
+
+// Xlib calls this when a connection breaks, and would exit() after it; the exit handlers
+// that would run then reach for the display again and can crash.
+int onConnectionBroken(Display*) { reportDisplayClosed(); }
+
+// True when the server has closed our connection. Safe in a signal handler.
+bool serverGone() {
+  if (watch.socket < 0) return false;
+  char byte = 0;
+  const ssize_t got = recv(watch.socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+  return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+}
+
+void onCrash(int signal) {
+  if (serverGone()) reportDisplayClosed();
+  // A crash of another kind: whoever handled it before us (the default, or a sanitizer)
+  // takes it. A fault happens again on return; an abort is raised again.
+  for (size_t i = 0; i < std::size(CrashSignals); ++i) {
+    if (CrashSignals[i] == signal) sigaction(signal, &watch.previous[i], nullptr);
+  }
+  if (signal == SIGABRT) raise(signal);
+}
+
+// The display freeglut will open: its -display option, else $DISPLAY.
+const char* displayName(int argc, char** argv) {
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (argv[i] != nullptr && std::strcmp(argv[i], "-display") == 0) return argv[i + 1];
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void backend::watchDisplay(int argc, char** argv, const char* programName) {
+  watch.displayClosed = std::string(programName) + ": the display closed\n";
+  XSetIOErrorHandler(onConnectionBroken);
+  watch.display = XOpenDisplay(displayName(argc, argv));
+  // Without a connection freeglut will say that there is no display.
+  if (watch.display == nullptr) return;
+  watch.socket = ConnectionNumber(watch.display);
+  struct sigaction crash {};
+  crash.sa_handler = onCrash;
+  sigemptyset(&crash.sa_mask);
+  for (size_t i = 0; i < std::size(CrashSignals); ++i) {
+    sigaction(CrashSignals[i], &crash, &watch.previous[i]);
+  }
+  watch.handlersSet = true;
+}
+
+void backend::keepWatchingDisplay() {
+  // freeglut sets a handler of its own as it connects.
+  XSetIOErrorHandler(onConnectionBroken);
+}
+
+void backend::unwatchDisplay() {
+  if (watch.handlersSet) {
+    for (size_t i = 0; i < std::size(CrashSignals); ++i) {
+      sigaction(CrashSignals[i], &watch.previous[i], nullptr);
+    }
+  }
+  if (watch.display != nullptr) XCloseDisplay(watch.display);
+  watch = Watch{};
+}
+
+Display* backend::ownDisplay() { return watch.display; }
+
+}  // namespace engine::platform

@@ -1,0 +1,243 @@
+// The real program started and run as a hostile world would have it: without its standard
+// descriptors, with a reader that has gone, with the X server going away under it, writing to
+// a full disk, from a path longer than the kernel will name. It never hangs, never crashes and
+// never reports a failure as a success.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/programRunner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string Program = VORLANE_PROGRAM;
+// A silent device that always opens, so that no line of the sound's own comes in between.
+const std::vector<std::string> SilentSound = {"SDL_AUDIODRIVER=dummy"};
+// A device that refuses to open, for a log line at start-up.
+const std::vector<std::string> RefusedSound = {"SDL_AUDIODRIVER=disk",
+                                               "SDL_DISKAUDIOFILE=/nonexistent/out.raw"};
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> found;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) found.push_back(line);
+  return found;
+}
+
+TEST(HostileWorld, ClosedStandardDescriptorsAreAsIfOpenToNothing) {
+  const std::vector<std::vector<int>> cases = {{0}, {1}, {2}, {1, 2}, {0, 1, 2}};
+  for (const std::vector<int>& closed : cases) {
+    std::string shown;
+    for (int fd : closed) shown += std::to_string(fd) + " ";
+    SCOPED_TRACE("closed: " + shown);
+    VirtualDisplay display;
+    ASSERT_TRUE(display.ok());
+    const std::string shot = temporaryPath("closed-" + std::to_string(closed.size()) + ".png");
+    LaunchOptions launch;
+    launch.closed = closed;
+    // With a log line to write, where a descriptor the program opened may have taken 2.
+    RunningProgram running(Program, {"--frames", "30", "--screenshot", shot}, display.name(),
+                           RefusedSound, launch);
+    const ProgramRun run = running.wait(60.0);
+    EXPECT_EQ(run.exitStatus, 0) << "hung or failed";
+    EXPECT_EQ(readPicture(shot).width, 800);
+    std::remove(shot.c_str());
+  }
+}
+
+TEST(HostileWorld, LogLinesNobodyReadsAreDropped) {
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  close(pipeFds[0]);  // the reader is gone before the first line
+  VirtualDisplay display;
+  ASSERT_TRUE(display.ok());
+  const std::string shot = temporaryPath("gone-reader.png");
+  LaunchOptions launch;
+  launch.standardError = pipeFds[1];
+  // The missing sound device gives a line at start-up.
+  RunningProgram running(Program, {"--frames", "30", "--screenshot", shot}, display.name(),
+                         {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/nonexistent/out.raw"},
+                         launch);
+  close(pipeFds[1]);
+  const ProgramRun run = running.wait(60.0);
+  EXPECT_EQ(run.exitStatus, 0) << "killed by the broken pipe";
+  EXPECT_EQ(readPicture(shot).width, 800);
+  std::remove(shot.c_str());
+}
+
+// However early or late the server goes, the program says so and ends with status 1. Before
+// it has connected, that there is no display is the right thing to say.
+TEST(HostileWorld, TheDisplayClosingEndsTheRunInOneLine) {
+  const double moments[] = {0.0, 0.02, 0.05, 0.1, 0.3, 1.0};
+  for (double moment : moments) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      SCOPED_TRACE("after " + std::to_string(moment) + " s, attempt " + std::to_string(attempt));
+      VirtualDisplay display;
+      ASSERT_TRUE(display.ok());
+      RunningProgram running(Program, {}, display.name(), SilentSound);
+      std::this_thread::sleep_for(std::chrono::duration<double>(moment));
+      display.stop();
+      const ProgramRun run = running.wait(60.0);
+      EXPECT_EQ(run.exitStatus, 1) << "crashed, hung or ended otherwise";
+      const std::vector<std::string> said = lines(run.errors);
+      ASSERT_EQ(said.size(), 1u) << run.errors;
+      const bool closed = said[0] == "vorlane: the display closed";
+      const bool never = said[0].rfind("vorlane: cannot open the display", 0) == 0;
+      EXPECT_TRUE(closed || (never && moment < 0.3)) << said[0];
+    }
+  }
+}
+
+TEST(HostileWorld, WhatCannotBeWrittenIsReportedWithStatusFour) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.ok());
+  const ProgramRun shot = runProgram(Program, {"--frames", "3", "--screenshot", "/dev/full"},
+                                     display.name(), SilentSound);
+  EXPECT_EQ(shot.exitStatus, 4);
+  EXPECT_EQ(lines(shot.errors), std::vector<std::string>{
+                                    "screenshot: cannot write /dev/full: No space left on device"});
+
+  for (const char* option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    LaunchOptions launch;
+    launch.standardOutput = "/dev/full";
+    RunningProgram running(Program, {option}, "", {}, launch);
+    const ProgramRun run = running.wait(30.0);
+    EXPECT_EQ(run.exitStatus, 4);
+    EXPECT_EQ(lines(run.errors), std::vector<std::string>{"vorlane: cannot write to standard "
+                                                          "output: No space left on device"});
+  }
+}
+
+// A disk that fills up while the screenshot is written, played by a file-size limit: no part
+// of a picture is left under the name asked for, nor beside it, and a picture already there
+// stays as it was.
+TEST(HostileWorld, AScreenshotCutShortLeavesNoFileBehind) {
+  const fs::path folder = temporaryPath("full-disk");
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path fresh = folder / "fresh.png";
+  const fs::path kept = folder / "kept.png";
+  std::ofstream(kept) << "an older picture";
+  VirtualDisplay display;
+  ASSERT_TRUE(display.ok());
+  for (const fs::path& shot : {fresh, kept}) {
+    SCOPED_TRACE(shot.string());
+    // The renderer's own cache would meet the limit too.
+    std::vector<std::string> environment = SilentSound;
+    environment.push_back("MESA_SHADER_CACHE_DISABLE=true");
+    const ProgramRun run =
+        runProgram("/usr/bin/prlimit",
+                   {"--fsize=20000", Program, "--frames", "3", "--screenshot", shot.string()},
+                   display.name(), environment);
+    EXPECT_EQ(run.exitStatus, 4);
+    EXPECT_EQ(lines(run.errors), std::vector<std::string>{"screenshot: cannot write " +
+                                                          shot.string() + ": File too large"});
+  }
+  EXPECT_FALSE(fs::exists(fresh));
+  std::ifstream in(kept);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "an older picture");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1)
+      << "a partial file was left";
+  fs::remove_all(folder);
+}
+
+// A folder chain whose path is longer than the kernel will report for a running program,
+// made and removed one step at a time, since no path to its end can be passed to a call.
+class DeepFolder {
+ public:
+  static constexpr int Depth = 22;  // of 200-character names: some 4,400 characters
+
+  DeepFolder() : top_(temporaryPath("deep")) {
+    fs::remove_all(top_);
+    fs::create_directories(top_);
+    int at = open(top_.c_str(), O_RDONLY | O_DIRECTORY);
+    for (int i = 0; i < Depth && at >= 0; ++i) {
+      mkdirat(at, Name.c_str(), 0700);
+      const int next = openat(at, Name.c_str(), O_RDONLY | O_DIRECTORY);
+      close(at);
+      at = next;
+    }
+    bottom_ = at;
+  }
+  ~DeepFolder() {
+    if (bottom_ >= 0) close(bottom_);
+    // From the bottom up, by descriptors.
+    for (int depth = Depth; depth > 0; --depth) {
+      int at = open(top_.c_str(), O_RDONLY | O_DIRECTORY);
+      for (int i = 0; i < depth - 1 && at >= 0; ++i) {
+        const int next = openat(at, Name.c_str(), O_RDONLY | O_DIRECTORY);
+        close(at);
+        at = next;
+      }
+      if (at < 0) break;
+      if (depth == Depth) removeContents(at);
+      unlinkat(at, Name.c_str(), AT_REMOVEDIR);
+      close(at);
+    }
+    fs::remove_all(top_);
+  }
+  DeepFolder(const DeepFolder&) = delete;
+  DeepFolder& operator=(const DeepFolder&) = delete;
+
+  int bottom() const { return bottom_; }
+
+  // Copies a file into a folder under the bottom one.
+  bool copyIn(const fs::path& from, const std::string& folder, mode_t mode = 0644) {
+    mkdirat(bottom_, folder.c_str(), 0700);
+    std::ifstream in(from, std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    const std::string to = folder + "/" + from.filename().string();
+    const int fd = openat(bottom_, to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode);
+    if (fd < 0) return false;
+    const bool written = write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+    close(fd);
+    copied_.push_back(to);
+    return written && !bytes.empty();
+  }
+
+ private:
+  const std::string Name = std::string(200, 'd');
+
+  void removeContents(int bottom) {
+    for (const std::string& file : copied_) unlinkat(bottom, file.c_str(), 0);
+    for (const char* folder : {"bin", "snd", "img"}) unlinkat(bottom, folder, AT_REMOVEDIR);
+  }
+
+  std::string top_;
+  int bottom_ = -1;
+  std::vector<std::string> copied_;
+};
+
+TEST(HostileWorld, AProgramDeeperThanTheKernelNamesStillFindsItsData) {
+  DeepFolder deep;
+  ASSERT_GE(deep.bottom(), 0);
+  const fs::path built = fs::path(Program).parent_path().parent_path();
+  ASSERT_TRUE(deep.copyIn(Program, "bin", 0755));
+  for (const auto& sound : fs::directory_iterator(built / "snd")) {
+    ASSERT_TRUE(deep.copyIn(sound.path(), "snd"));
+  }
+  ASSERT_TRUE(deep.copyIn(built / "img/victor28pt.tga", "img"));
+  VirtualDisplay display;
+  ASSERT_TRUE(display.ok());
+  LaunchOptions launch;
+  launch.workingFolder = deep.bottom();
+  RunningProgram running("./bin/vorlane", {"--frames", "3"}, display.name(), SilentSound, launch);
+  const ProgramRun run = running.wait(60.0);
+  EXPECT_EQ(run.exitStatus, 0) << run.errors;
+  EXPECT_EQ(run.errors, "") << "every sound and the font load";
+}
+
+}  // namespace
