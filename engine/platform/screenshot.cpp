@@ -44,7 +44,7 @@ bool captureFrame() {
   int height = 0;
   if (!windowSize(&width, &height) || width <= 0 || height <= 0) return false;
   // Kept every frame while a screenshot is wanted, so it stays a plain read into one buffer.
-  capture.pixels.resize(static_cast<std::size_t>(width) * height * 3);
+  capture.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
   capture.width = width;
   capture.height = height;
   readBackBuffer(width, height, capture.pixels);

@@ -45,7 +45,7 @@ bool requestVsync(bool on) {
   }
   if (hasExtension(extensions, "GLX_MESA_swap_control")) {
     auto swapInterval = glxFunction<int (*)(unsigned)>("glXSwapIntervalMESA");
-    if (swapInterval != nullptr && swapInterval(interval) == 0) return true;
+    if (swapInterval != nullptr && swapInterval(static_cast<unsigned>(interval)) == 0) return true;
   }
   if (hasExtension(extensions, "GLX_SGI_swap_control")) {
     // SGI's form refuses 0, so it can only turn sync on.
