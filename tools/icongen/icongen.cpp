@@ -182,7 +182,10 @@ double backdropDistance(Point p) {
 
 std::vector<uint8_t> render(int size, const std::vector<Segment>& strokes) {
   double pixel = units / size;  // drawing units per pixel
-  std::vector<uint8_t> rgba(static_cast<size_t>(size) * size * 4);
+  const size_t side = static_cast<size_t>(size);
+  std::vector<uint8_t> rgba(side * side * 4);
+  // Filled row by row, a pixel at a time, in the order the pixels lie in the buffer.
+  uint8_t* out = rgba.data();
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
       Point p = {(x + 0.5) * pixel, (y + 0.5) * pixel};
@@ -202,12 +205,12 @@ std::vector<uint8_t> render(int size, const std::vector<Segment>& strokes) {
       double shot = clamp01((shotRadius - std::sqrt(sx * sx + sy * sy)) / pixel + 0.5);
       ink = ink > shot ? ink : shot;
       double cover = clamp01(0.5 - backdropDistance(p) / pixel);
-      uint8_t* out = &rgba[(static_cast<size_t>(y) * size + x) * 4];
       for (int k = 0; k < 3; ++k) {
         out[k] =
             static_cast<uint8_t>(std::lround(backdropColour[k] + (255 - backdropColour[k]) * ink));
       }
       out[3] = static_cast<uint8_t>(std::lround(255 * cover));
+      out += 4;
     }
   }
   return rgba;

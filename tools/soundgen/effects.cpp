@@ -31,8 +31,8 @@ void playNotes(Samples& out, const std::vector<Note>& notes, double vibratoDepth
     Phase tone;
     Phase wobble;
     double hz = noteHz(note.midi);
-    size_t first = static_cast<size_t>(framesOf(note.start));
-    size_t last = std::min(out.size(), static_cast<size_t>(framesOf(note.stop + noteRelease)));
+    size_t first = framesOf(note.start);
+    size_t last = std::min(out.size(), framesOf(note.stop + noteRelease));
     for (size_t i = first; i < last; ++i) {
       double t = timeOf(i) - note.start;
       double vibrato = 1.0 + vibratoDepth * rise(t - 0.25, 0.3) * sine(wobble.advance(5.5));

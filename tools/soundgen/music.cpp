@@ -63,8 +63,9 @@ double swell(long frame, int times, double offset) {
 
 // How much of chord `c` sounds at `seconds`: equal-power crossfades across each change,
 // wrapping round the loop so the last chord fades into the first.
-double chordWeight(int c, double seconds) {
-  double u = std::fmod(seconds - c * chordSeconds + 2.0 * loopSeconds, loopSeconds);
+double chordWeight(size_t c, double seconds) {
+  double u =
+      std::fmod(seconds - static_cast<double>(c) * chordSeconds + 2.0 * loopSeconds, loopSeconds);
   if (u > loopSeconds - crossfadeSeconds) u -= loopSeconds;
   double half = crossfadeSeconds / 2.0;
   if (u < -half || u > chordSeconds + half) return 0.0;
@@ -97,7 +98,7 @@ PadNote padNote(int midi) {
 
 void addPads(Samples& out) {
   std::vector<std::vector<PadNote>> chords(chordCount);
-  for (int c = 0; c < chordCount; ++c) {
+  for (size_t c = 0; c < chords.size(); ++c) {
     for (int midi : padChords[c]) chords[c].push_back(padNote(midi));
   }
   for (long i = 0; i < loopFrames; ++i) {
@@ -105,7 +106,7 @@ void addPads(Samples& out) {
     double bright = swell(i, 2, 0.0);
     double tremolo = 0.88 + 0.12 * swell(i, 5, 0.25);
     double sum = 0;
-    for (int c = 0; c < chordCount; ++c) {
+    for (size_t c = 0; c < chords.size(); ++c) {
       double weight = chordWeight(c, seconds);
       for (PadNote& note : chords[c]) sum += weight * note.next(bright, weight > 0.0);
     }
@@ -129,16 +130,16 @@ void addBell(Samples& out, int midi, double start, double level) {
   constexpr double echoSeconds = 0.75;
   constexpr std::array<double, 3> echoes = {1.0, 0.4, 0.16};
   double hz = noteHz(midi);
-  size_t frames = static_cast<size_t>(framesOf(ringSeconds));
+  size_t frames = framesOf(ringSeconds);
   for (size_t e = 0; e < echoes.size(); ++e) {
-    long first = framesOf(start + echoSeconds * static_cast<double>(e));
+    size_t first = framesOf(start + echoSeconds * static_cast<double>(e));
     Phase phase;
     for (size_t i = 0; i < frames; ++i) {
       double t = static_cast<double>(i) / sampleRate;
       double c = phase.advance(hz);
       double tone = sine(c) + 0.25 * sine(2.0 * c) + 0.08 * sine(3.0 * c);
       double fade = 1.0 - rise(t - (ringSeconds - 0.3), 0.3);
-      size_t at = static_cast<size_t>((first + static_cast<long>(i)) % loopFrames);
+      size_t at = (first + i) % out.size();
       out[at] += level * echoes[e] * strike(t, 0.01, 0.45) * fade * tone;
     }
   }
@@ -159,7 +160,8 @@ void addArpeggio(Samples& out) {
     if ((c == 1 || c == 2) && chance.next() > 0.6) rest = true;
     if (rest) continue;
     int tone = walk[static_cast<size_t>(within % 8)];
-    int midi = bellChords[c][static_cast<size_t>(tone)] + (c == 3 && within >= 8 ? 12 : 0);
+    int midi = bellChords[static_cast<size_t>(c)][static_cast<size_t>(tone)] +
+               (c == 3 && within >= 8 ? 12 : 0);
     addBell(out, midi, start, within % 4 == 0 ? 0.75 : 0.55);
   }
 }

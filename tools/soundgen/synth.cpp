@@ -12,7 +12,7 @@ void fail(const std::string& message) {
   std::exit(1);
 }
 
-int framesOf(double seconds) { return static_cast<int>(std::lround(seconds * sampleRate)); }
+size_t framesOf(double seconds) { return static_cast<size_t>(std::lround(seconds * sampleRate)); }
 
 double noteHz(int midiNote) { return 440.0 * std::pow(2.0, (midiNote - 69) / 12.0); }
 
@@ -37,11 +37,13 @@ double Phase::advance(double hz) {
 
 namespace {
 
-constexpr int sineTableSize = 4096;
+constexpr size_t sineTableSize = 4096;
 
 std::vector<double> sineTable() {
   std::vector<double> table(sineTableSize + 1);
-  for (int i = 0; i <= sineTableSize; ++i) table[i] = std::sin(2.0 * pi * i / sineTableSize);
+  for (size_t i = 0; i < table.size(); ++i) {
+    table[i] = std::sin(2.0 * pi * static_cast<double>(i) / sineTableSize);
+  }
   return table;
 }
 
@@ -53,8 +55,8 @@ const std::vector<double> sineValues = sineTable();
 // below 16-bit steps, and quick enough for the hundreds of partials in the music.
 double sine(double cycles) {
   double position = (cycles - std::floor(cycles)) * sineTableSize;
-  int index = std::min(static_cast<int>(position), sineTableSize - 1);
-  double fraction = position - index;
+  size_t index = std::min(static_cast<size_t>(position), sineTableSize - 1);
+  double fraction = position - static_cast<double>(index);
   return sineValues[index] + fraction * (sineValues[index + 1] - sineValues[index]);
 }
 
@@ -121,8 +123,8 @@ double sweep(double t, double seconds, double from, double to) {
 }
 
 void fadeEdges(Samples& samples, double inSeconds, double outSeconds) {
-  const int count = static_cast<int>(samples.size());
-  for (int i = 0; i < count; ++i) {
+  const size_t count = samples.size();
+  for (size_t i = 0; i < count; ++i) {
     // Measured at the sample's own time from each end, so the first and last are exactly 0.
     double fromStart = static_cast<double>(i) / sampleRate;
     double fromEnd = static_cast<double>(count - 1 - i) / sampleRate;
@@ -137,7 +139,7 @@ double peakOf(const Samples& samples) {
 }
 
 double loudnessOf(const Samples& samples) {
-  const size_t block = static_cast<size_t>(framesOf(0.01));
+  const size_t block = framesOf(0.01);
   std::vector<double> energy;  // per 10 ms block
   for (size_t at = 0; at + block <= samples.size(); at += block) {
     double sum = 0;

@@ -2,6 +2,7 @@
 // envelopes and the level tools that give every sound the same loudness.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,7 +16,7 @@ using Samples = std::vector<double>;  // mono, full scale at +-1
 
 [[noreturn]] void fail(const std::string& message);
 
-int framesOf(double seconds);
+size_t framesOf(double seconds);
 double noteHz(int midiNote);  // A4 = 69 = 440 Hz
 double decibels(double amplitude);
 
