@@ -169,7 +169,8 @@ Picture readPicture(const std::string& path) {
   int channels = 0;
   unsigned char* pixels = stbi_load(path.c_str(), &picture.width, &picture.height, &channels, 3);
   if (!pixels) return Picture{};
-  picture.rgb.assign(pixels, pixels + size_t(picture.width) * picture.height * 3);
+  picture.rgb.assign(pixels, pixels + static_cast<size_t>(picture.width) *
+                                          static_cast<size_t>(picture.height) * 3);
   stbi_image_free(pixels);
   return picture;
 }
@@ -217,7 +218,8 @@ bool waitForDrawing(const std::string& displayName, double timeoutSeconds) {
   int height = DisplayHeight(display, DefaultScreen(display));
   bool drawn = false;
   for (; timeoutSeconds > 0 && !drawn; timeoutSeconds -= 0.05) {
-    if (XImage* image = XGetImage(display, root, 0, 0, width, height, AllPlanes, ZPixmap)) {
+    if (XImage* image = XGetImage(display, root, 0, 0, static_cast<unsigned>(width),
+                                  static_cast<unsigned>(height), AllPlanes, ZPixmap)) {
       for (int y = 0; y < height && !drawn; y += 2) {
         for (int x = 0; x < width && !drawn; x += 2) drawn = (XGetPixel(image, x, y) & 0xff) > 200;
       }
@@ -325,17 +327,18 @@ Picture grabWindow(const std::string& displayName, unsigned long window) {
     const int right = std::min(x + attributes.width, screenWidth);
     const int bottom = std::min(y + attributes.height, screenHeight);
     XImage* image = right > left && bottom > top
-                        ? XGetImage(display, root, left, top, unsigned(right - left),
-                                    unsigned(bottom - top), AllPlanes, ZPixmap)
+                        ? XGetImage(display, root, left, top, static_cast<unsigned>(right - left),
+                                    static_cast<unsigned>(bottom - top), AllPlanes, ZPixmap)
                         : nullptr;
     if (image) {
       picture.width = attributes.width;
       picture.height = attributes.height;
-      picture.rgb.assign(size_t(picture.width) * picture.height * 3, 0);
+      picture.rgb.assign(
+          static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height) * 3, 0);
       for (int row = top; row < bottom; ++row) {
         for (int column = left; column < right; ++column) {
           unsigned long pixel = XGetPixel(image, column - left, row - top);
-          unsigned char* out = &picture.rgb[3 * (size_t(row - y) * picture.width + column - x)];
+          unsigned char* out = &picture.rgb[picture.offset(column - x, row - y)];
           out[0] = (pixel >> 16) & 0xff;
           out[1] = (pixel >> 8) & 0xff;
           out[2] = pixel & 0xff;

@@ -2,6 +2,7 @@
 // software renderer, capturing its exit status and what it wrote to standard error.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -65,7 +66,11 @@ struct Picture {
   int width = 0;
   int height = 0;
   std::vector<unsigned char> rgb;
-  const unsigned char* at(int x, int y) const { return &rgb[3 * (size_t(y) * width + x)]; }
+  // Where pixel (x, y), inside the picture, starts in rgb.
+  size_t offset(int x, int y) const {
+    return 3 * (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x));
+  }
+  const unsigned char* at(int x, int y) const { return &rgb[offset(x, y)]; }
 };
 Picture readPicture(const std::string& path);
 

@@ -30,10 +30,10 @@ Recorder& recorder() {
 
 Matrix multiply(const Matrix& a, const Matrix& b) {
   Matrix out{};
-  for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 4; ++j) {
+  for (size_t i = 0; i < 4; ++i) {
+    for (size_t j = 0; j < 4; ++j) {
       double sum = 0;
-      for (int k = 0; k < 4; ++k) sum += a[i + 4 * k] * b[k + 4 * j];
+      for (size_t k = 0; k < 4; ++k) sum += a[i + 4 * k] * b[k + 4 * j];
       out[i + 4 * j] = sum;
     }
   }

@@ -16,20 +16,23 @@ struct WavSound {
   int bits = 0;
   std::vector<int16_t> samples;  // interleaved
 
-  size_t frames() const { return channels > 0 ? samples.size() / channels : 0; }
+  size_t frames() const {
+    return channels > 0 ? samples.size() / static_cast<size_t>(channels) : 0;
+  }
   // One channel as numbers, for the measurements.
   std::vector<double> channel(int c) const {
+    const size_t step = static_cast<size_t>(channels);
     std::vector<double> out;
-    for (size_t i = static_cast<size_t>(c); i < samples.size(); i += channels) {
+    for (size_t i = static_cast<size_t>(c); i < samples.size(); i += step) {
       out.push_back(samples[i]);
     }
     return out;
   }
 };
 
-inline uint32_t wavLittleEndian(const std::string& bytes, size_t at, int count) {
+inline uint32_t wavLittleEndian(const std::string& bytes, size_t at, size_t count) {
   uint32_t value = 0;
-  for (int i = count - 1; i >= 0; --i) value = (value << 8) | static_cast<uint8_t>(bytes[at + i]);
+  for (size_t i = count; i > 0; --i) value = (value << 8) | static_cast<uint8_t>(bytes[at + i - 1]);
   return value;
 }
 
