@@ -102,8 +102,6 @@ class SdlAudio : public ::testing::Test {
     return path;
   }
 
-  static unsigned voice(unsigned number) { return 1u << (QeSoundVoiceFirstBit + number); }
-
   std::string folder_;
   std::vector<std::string> files_;
 };
@@ -131,7 +129,7 @@ TEST_F(SdlAudio, LoadsWhatTheMixerCanPlayAndRefusesTheRest) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = writeFile(std::to_string(voiceNumber) + ".wav", c.bytes);
-    const unsigned flags = voice(static_cast<unsigned>(voiceNumber));
+    const unsigned flags = qeSoundVoice(static_cast<unsigned>(voiceNumber));
     ASSERT_EQ(engine::platform::loadSound(c.name, flags, path.c_str()), c.loaded);
     EXPECT_EQ(engine::platform::playSound(c.name), c.loaded);
     EXPECT_EQ(Mix_Playing(voiceNumber), c.loaded == 0 ? 1 : 0);
