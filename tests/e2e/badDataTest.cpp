@@ -34,12 +34,12 @@ void writeBytes(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-void putLittleEndian(std::string& bytes, size_t at, uint32_t value, int count) {
-  for (int i = 0; i < count; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+void putLittleEndian(std::string& bytes, size_t at, uint32_t value, size_t count) {
+  for (size_t i = 0; i < count; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
 }
 
 // Overwrites little-endian fields in place.
-void patch(const fs::path& path, size_t at, uint32_t value, int count) {
+void patch(const fs::path& path, size_t at, uint32_t value, size_t count) {
   std::string bytes = readBytes(path);
   putLittleEndian(bytes, at, value, count);
   writeBytes(path, bytes);

@@ -128,9 +128,9 @@ struct FailedRun {
 TEST(Reliability, EachAllocationFailingInTurnEndsTheGameCleanly) {
   ASSERT_NE(Gdb, "") << "gdb is not installed (scripts/installDeps.sh installs it)";
   // A display each: a window wholly covered by another stops drawing, and so would wait.
-  const int parallel = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 6u));
+  const size_t parallel = std::clamp(std::thread::hardware_concurrency(), 2u, 6u);
   std::vector<std::unique_ptr<VirtualDisplay>> displays;
-  for (int i = 0; i < parallel; ++i) {
+  for (size_t i = 0; i < parallel; ++i) {
     displays.push_back(std::make_unique<VirtualDisplay>());
     ASSERT_TRUE(displays.back()->ok());
   }

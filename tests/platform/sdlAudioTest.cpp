@@ -66,7 +66,7 @@ std::vector<unsigned char> makeWav(const WavFormat& format, uint32_t dataBytes,
   if (dataBytes % 2 == 1) out.push_back(0);
   if (!formatFirst) putFormat(out, format);
   const uint32_t riff = static_cast<uint32_t>(out.size() - 8);
-  for (int i = 0; i < 4; ++i) out[4 + i] = static_cast<unsigned char>(riff >> (8 * i));
+  for (size_t i = 0; i < 4; ++i) out[4 + i] = static_cast<unsigned char>(riff >> (8 * i));
   return out;
 }
 

@@ -89,9 +89,9 @@ class FontGenerator : public testing::Test {
   }
 
   static uint8_t byte(size_t at) { return static_cast<uint8_t>(first.image[at]); }
-  static uint8_t alpha(int x, int y) {
-    return byte(headerSize + static_cast<size_t>(y * imageWidth + x) * 4 + 3);
-  }
+  // The image's pixels, row by row from the top.
+  static size_t pixel(int x, int y) { return static_cast<size_t>(y * imageWidth + x); }
+  static uint8_t alpha(int x, int y) { return byte(headerSize + pixel(x, y) * 4 + 3); }
   static int column(const Glyph& g) { return static_cast<int>(std::lround(g.uLeft * 255)); }
   static int rowTop(const Glyph& g) { return static_cast<int>(std::lround(g.vTop * 511)); }
 
@@ -149,8 +149,8 @@ TEST_F(FontGenerator, InkStaysInsideEachGlyphAndReachesBothSidesOfIt) {
     int rightInk = 0;
     for (int y = top; y < top + cellHeight; ++y) {
       for (int x = left; x < left + g.width; ++x) {
-        EXPECT_EQ(owner[y * imageWidth + x], -1) << "char " << i + 32 << " overlaps another";
-        owner[y * imageWidth + x] = static_cast<int>(i);
+        EXPECT_EQ(owner[pixel(x, y)], -1) << "char " << i + 32 << " overlaps another";
+        owner[pixel(x, y)] = static_cast<int>(i);
       }
       leftInk += alpha(left, y);
       rightInk += alpha(left + g.width - 1, y);
@@ -161,7 +161,7 @@ TEST_F(FontGenerator, InkStaysInsideEachGlyphAndReachesBothSidesOfIt) {
   // Nothing else has ink: not the gaps, not the rows between cells, not the space.
   int stray = 0;
   for (int y = 0; y < imageHeight; ++y) {
-    for (int x = 0; x < imageWidth; ++x) stray += alpha(x, y) != 0 && owner[y * imageWidth + x] < 0;
+    for (int x = 0; x < imageWidth; ++x) stray += alpha(x, y) != 0 && owner[pixel(x, y)] < 0;
   }
   EXPECT_EQ(stray, 0);
 }
@@ -182,8 +182,9 @@ TEST_F(FontGenerator, KeepsTheEntriesTheGamesDrawingIsLaidOutAgainst) {
       {'A', "0, 14, 1", "0.156863f, 0.219608f, 0.207436f"},
   };
   for (const Fixed& f : fixed) {
-    EXPECT_EQ(glyphs[f.code - 32].metricsText, f.metrics) << f.code;
-    EXPECT_EQ(glyphs[f.code - 32].uvText, f.uvs) << f.code;
+    const Glyph& g = glyphs[static_cast<size_t>(f.code - 32)];
+    EXPECT_EQ(g.metricsText, f.metrics) << f.code;
+    EXPECT_EQ(g.uvText, f.uvs) << f.code;
   }
   EXPECT_EQ(glyphs['B' - 32].bearing, 1);
   EXPECT_EQ(glyphs['B' - 32].width, 14);

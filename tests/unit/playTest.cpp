@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -236,7 +237,7 @@ TEST_F(PlayRules, EnteringPlayStartsTheFirstWaveWithTheShipAndTheHud) {
   for (GameObject* o : list) ids.push_back(o->typeId());
   EXPECT_EQ(ids, (std::vector<int>{3, 3, 3, 2, 1}));
   EXPECT_EQ(static_cast<Hud*>(list[4])->shown(), (HudValues{0, 3, 1}));
-  for (int i = 0; i < 3; ++i) {
+  for (size_t i = 0; i < std::size(expected); ++i) {
     SCOPED_TRACE(i);
     const Asteroid& rock = *static_cast<Asteroid*>(list[2 - i]);
     const Expected& e = expected[i];

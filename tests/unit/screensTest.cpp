@@ -86,7 +86,9 @@ TEST_F(Screens, HudDrawsTheFrameThenTheOutlineThenTheBarTexts) {
     // Down the left edge, along the bottom, up the right.
     const std::vector<std::vector<double>> expected = {
         {c[0], c[1]}, {c[0], c[3]}, {c[2], c[3]}, {c[2], c[1]}};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(corners[4 * r + i], expected[i]) << "rect " << r;
+    for (size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(corners[4 * r + i], expected[i]) << "rect " << r;
+    }
   }
   EXPECT_EQ(textsOnly(), (std::vector<std::string>{"SCORE: ", "000000", "LIVES: ", "  3", " 1"}));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,7 @@ TEST_F(Text, DrawsAGlyphPerQuadAndMovesThePenByItsAdvance) {
       {0.227451f, 0.207436f, 16, 0}, {0.227451f, vBottom, 16, 46},   // "B" after a pen of 15
       {0.290196f, vBottom, 29, 46},  {0.290196f, 0.207436f, 29, 0},
   };
-  for (int i = 0; i < 8; ++i) {
+  for (size_t i = 0; i < std::size(expected); ++i) {
     EXPECT_FLOAT_EQ(v[i].u, expected[i].u) << "vertex " << i;
     EXPECT_FLOAT_EQ(v[i].v, expected[i].v) << "vertex " << i;
     EXPECT_FLOAT_EQ(v[i].x, expected[i].x) << "vertex " << i;
@@ -86,7 +87,7 @@ TEST_F(Text, LineBreaksStartAtXAndLaterLinesAreOneScaleStepTaller) {
   ASSERT_EQ(v.size(), 12u) << "the final break draws nothing";
   const float tops[3] = {100, 192, 286};
   const float bottoms[3] = {192, 286, 380};
-  for (int line = 0; line < 3; ++line) {
+  for (size_t line = 0; line < std::size(tops); ++line) {
     EXPECT_FLOAT_EQ(v[4 * line].x, 10.0f) << "line " << line;
     EXPECT_FLOAT_EQ(v[4 * line].y, tops[line]) << "line " << line;
     EXPECT_FLOAT_EQ(v[4 * line + 1].y, bottoms[line]) << "line " << line;
