@@ -262,6 +262,6 @@ TEST_P(DamagedFile, IsNamedInOneLineAndTheGameRunsOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BadData, DamagedFile, ::testing::ValuesIn(Damages),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 }  // namespace

@@ -15,7 +15,7 @@
 namespace {
 
 const std::string Program = VORLANE_PROGRAM;
-const std::string Title = "Vorlane Homage - by Quillon";
+const std::string WindowTitle = "Vorlane Homage - by Quillon";
 
 int countLines(const std::string& text, const std::string& needle) {
   int count = 0;
@@ -182,7 +182,7 @@ TEST_P(Ending, EndsWithStatusZeroAndNoLeakLine) {
   std::vector<std::string> args = c.reach;
   args.insert(args.end(), {"--screenshot", shot});
   RunningProgram game(Program, args, display.name());
-  unsigned long window = findWindow(display.name(), Title, 20.0);
+  unsigned long window = findWindow(display.name(), WindowTitle, 20.0);
   ASSERT_NE(window, 0u) << "the window never appeared";
   ASSERT_TRUE(waitForScreen(display.name(), window, c.screen, 60.0)) << "the screen never showed";
   if (c.escape) {
@@ -207,6 +207,6 @@ INSTANTIATE_TEST_SUITE_P(
                       EndingCase{"PlayClose", Screen::Play, ToPlay, false},
                       EndingCase{"GameOverEscape", Screen::GameOver, ToGameOver, true},
                       EndingCase{"GameOverClose", Screen::GameOver, ToGameOver, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 }  // namespace

@@ -154,6 +154,6 @@ INSTANTIATE_TEST_SUITE_P(ScriptedGame, CapturedSound,
                          // sound over the music's opening.
                          ::testing::Values(Game{"Firing", "240:start,360:fire", true},
                                            Game{"NotFiring", "240:start", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 }  // namespace

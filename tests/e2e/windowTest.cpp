@@ -143,6 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Taller", {{false, 600, 700}}, {0, 125, 600, 575}},
         Case{"FullScreen", {{true, 1024, 768}}, {0, 0, 1024, 768}},
         Case{"FullScreenAndBack", {{true, 1024, 768}, {true, 800, 600}}, {0, 0, 800, 600}}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Case>& testInfo) {
+      return std::string(testInfo.param.name);
+    });
 
 }  // namespace

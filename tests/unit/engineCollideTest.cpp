@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SegSphereCase{"PointOutside", {3, 0, 0}, {3, 0, 0}, {0, 0, 0}, 4, false},
                     SegSphereCase{
                         "NegativeRadiusSquared", {0, 0, 0}, {1, 0, 0}, {0, 0, 0}, -1, false}),
-    [](const testing::TestParamInfo<SegSphereCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<SegSphereCase>& testInfo) { return testInfo.param.name; });
 
 TEST(SegSphereReport, FractionAndPointOfClosestApproach) {
   const P3 start{0, 0, 0}, end{10, 0, 0}, centre{3, 1, 0};
@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
         SweepCase{"PointAboveFaceHit", {0, 0, 3}, {0, 0, 3}, 2, true},
         SweepCase{"PointBesideEdgeGraze", {0, -13, -3}, {0, -13, -3}, 5, true},
         SweepCase{"PointFarMiss", {0, 0, 50}, {0, 0, 50}, 1, false}),
-    [](const testing::TestParamInfo<SweepCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<SweepCase>& testInfo) { return testInfo.param.name; });
 
 struct PlacementCase {
   const char* name;
@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PlacementCase{"ShiftedMiss", kShifted, {85, 40, 0}, {85, 60, 0}, false},
                     PlacementCase{"TurnedMiss", kTurned, {90, 65, 0}, {110, 65, 0}, false},
                     PlacementCase{"ShiftedHit", kShifted, {90, 65, 0}, {110, 65, 0}, true}),
-    [](const testing::TestParamInfo<PlacementCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<PlacementCase>& testInfo) { return testInfo.param.name; });
 
 TEST(SweptSphereReport, FractionIsForTheFirstFaceInTheList) {
   // The z = -1 face is met first along the sweep (t = 0.24), but the z = 1 face is listed first.
@@ -206,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FaceListCase{"NoFaces", {3, 2, 0, 5}, 0, false},
                     FaceListCase{"GoodFaceAfterShortOne", {2, 0, 1, 3, 2, 0, 5}, 2, true},
                     FaceListCase{"GoodFaceAfterBadIndex", {3, 2, 0, 9, 3, 2, 0, 5}, 2, true}),
-    [](const testing::TestParamInfo<FaceListCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<FaceListCase>& testInfo) { return testInfo.param.name; });
 
 TEST(SweptSphereArguments, BadArgumentsAreAMiss) {
   const P3 s{0, 0, -50}, e{0, 0, 50};
