@@ -26,7 +26,7 @@ constexpr int SharedChannels = 8;
 constexpr int SharedGroup = 1;
 // The music, our longest sound, is a few MB; a file past this is not one of ours, and
 // decoded at the device's rate it would take several times as much memory.
-constexpr size_t MaxSoundBytes = size_t(64) << 20;
+constexpr size_t MaxSoundBytes = size_t{64} << 20;
 // The mixer's format, fixed whatever the device's: SDL converts the mix for the device. Every
 // sound of the game is mono, and mixing in mono keeps the loaded sounds half the size.
 constexpr int MixerRate = 44100;

@@ -67,13 +67,14 @@ void releaseImages(bool contextAlive);
 
 // Integers of file headers, read byte by byte whatever the machine's own order.
 inline uint32_t littleEndian16(const unsigned char* at) {
-  return uint32_t(at[0]) | uint32_t(at[1]) << 8;
+  return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8;
 }
 inline uint32_t littleEndian32(const unsigned char* at) {
   return littleEndian16(at) | littleEndian16(at + 2) << 16;
 }
 inline uint32_t bigEndian32(const unsigned char* at) {
-  return uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | at[3];
+  return static_cast<uint32_t>(at[0]) << 24 | static_cast<uint32_t>(at[1]) << 16 |
+         static_cast<uint32_t>(at[2]) << 8 | at[3];
 }
 
 // Reads a whole file; refuses one larger than maxBytes before allocating for it. On failure

@@ -20,7 +20,7 @@ using backend::littleEndian16;
 // No image of ours comes near this; anything bigger is a broken or hostile file.
 constexpr int MaxImageSide = 8192;
 // The largest file such an image needs: uncompressed RGBA, with room for a header and palette.
-constexpr size_t MaxImageBytes = size_t(4) * MaxImageSide * MaxImageSide + (size_t(1) << 20);
+constexpr size_t MaxImageBytes = size_t{4} * MaxImageSide * MaxImageSide + (size_t{1} << 20);
 
 std::unordered_map<std::string, GLuint> textures;
 // Bound for a name that has no image: one clear texel, so whatever is drawn with it shows
@@ -79,7 +79,8 @@ std::string pngDamage(const unsigned char* bytes, size_t size) {
 std::string tgaDamage(const unsigned char* bytes, size_t size) {
   const size_t paletteBytes = bytes[1] == 1 ? littleEndian16(bytes + 5) * ((bytes[7] + 7u) / 8) : 0;
   const size_t pixelBytes = (bytes[16] + 7u) / 8;
-  const size_t pixels = size_t(littleEndian16(bytes + 12)) * littleEndian16(bytes + 14);
+  const size_t pixels =
+      static_cast<size_t>(littleEndian16(bytes + 12)) * littleEndian16(bytes + 14);
   size_t at = 18 + bytes[0] + paletteBytes;
   if (!runLengthTga(bytes)) {
     const size_t needed = at + pixels * pixelBytes;

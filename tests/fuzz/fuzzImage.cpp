@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   require(image.width >= 1 && image.width <= MaxSide);
   require(image.height >= 1 && image.height <= MaxSide);
   // Every pixel handed out is there: the sanitizer sees a read past the end.
-  const size_t last = size_t(image.width) * size_t(image.height) * 4 - 1;
+  const size_t last = static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4 - 1;
   volatile unsigned char corner = image.rgba.get()[last];
   (void)corner;
   return 0;

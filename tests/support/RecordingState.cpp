@@ -12,7 +12,7 @@ int RecordingState::onEvent(StateEvent kind, GameObject* object) {
   if (details_ & Sounds) logSounds();
   std::string line =
       (kind == StateEvent::created ? "created " : "killed ") + std::string(object->name);
-  if (details_ & Radius) line += " r=" + std::to_string(int(object->radius));
+  if (details_ & Radius) line += " r=" + std::to_string(static_cast<int>(object->radius));
   if ((details_ & Dead) && object->dead) line += " dead";
   log.push_back(line);
   if (kind == StateEvent::created) created.push_back(object);

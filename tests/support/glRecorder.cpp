@@ -86,28 +86,30 @@ using glrec::record;
 
 extern "C" {
 
-void glBegin(GLenum mode) { record("glBegin", {double(mode)}); }
+void glBegin(GLenum mode) { record("glBegin", {static_cast<double>(mode)}); }
 void glEnd() { record("glEnd", {}); }
-void glEnable(GLenum cap) { record("glEnable", {double(cap)}); }
-void glDisable(GLenum cap) { record("glDisable", {double(cap)}); }
-void glCullFace(GLenum mode) { record("glCullFace", {double(mode)}); }
+void glEnable(GLenum cap) { record("glEnable", {static_cast<double>(cap)}); }
+void glDisable(GLenum cap) { record("glDisable", {static_cast<double>(cap)}); }
+void glCullFace(GLenum mode) { record("glCullFace", {static_cast<double>(mode)}); }
 void glPolygonMode(GLenum face, GLenum mode) {
-  record("glPolygonMode", {double(face), double(mode)});
+  record("glPolygonMode", {static_cast<double>(face), static_cast<double>(mode)});
 }
-void glDepthFunc(GLenum func) { record("glDepthFunc", {double(func)}); }
+void glDepthFunc(GLenum func) { record("glDepthFunc", {static_cast<double>(func)}); }
 void glViewport(GLint x, GLint y, GLsizei w, GLsizei h) {
-  record("glViewport", {double(x), double(y), double(w), double(h)});
+  record("glViewport", {static_cast<double>(x), static_cast<double>(y), static_cast<double>(w),
+                        static_cast<double>(h)});
 }
 void glClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
   record("glClearColor", {r, g, b, a});
 }
-void glClear(GLbitfield mask) { record("glClear", {double(mask)}); }
+void glClear(GLbitfield mask) { record("glClear", {static_cast<double>(mask)}); }
 void glLightfv(GLenum light, GLenum name, const GLfloat* v) {
-  record("glLightfv", {double(light), double(name), v[0], v[1], v[2], v[3]});
+  record("glLightfv",
+         {static_cast<double>(light), static_cast<double>(name), v[0], v[1], v[2], v[3]});
 }
 void glMatrixMode(GLenum mode) {
   glrec::recorder().mode = mode;
-  record("glMatrixMode", {double(mode)});
+  record("glMatrixMode", {static_cast<double>(mode)});
 }
 void glLoadIdentity() {
   glrec::recorder().stack().back() = glrec::Identity;
@@ -145,21 +147,25 @@ void glTranslatef(GLfloat x, GLfloat y, GLfloat z) {
   record("glTranslatef", {x, y, z});
 }
 void glColor3ub(GLubyte r, GLubyte g, GLubyte b) {
-  record("glColor3ub", {double(r), double(g), double(b)});
+  record("glColor3ub", {static_cast<double>(r), static_cast<double>(g), static_cast<double>(b)});
 }
 void glColor4ub(GLubyte r, GLubyte g, GLubyte b, GLubyte a) {
-  record("glColor4ub", {double(r), double(g), double(b), double(a)});
+  record("glColor4ub", {static_cast<double>(r), static_cast<double>(g), static_cast<double>(b),
+                        static_cast<double>(a)});
 }
 void glVertex2f(GLfloat x, GLfloat y) { record("glVertex2f", {x, y}); }
 void glVertex3f(GLfloat x, GLfloat y, GLfloat z) { record("glVertex3f", {x, y, z}); }
 void glVertex3fv(const GLfloat* v) { record("glVertex3fv", {v[0], v[1], v[2]}); }
 void glTexCoord2f(GLfloat s, GLfloat t) { record("glTexCoord2f", {s, t}); }
 void glTexEnvi(GLenum target, GLenum name, GLint value) {
-  record("glTexEnvi", {double(target), double(name), double(value)});
+  record("glTexEnvi",
+         {static_cast<double>(target), static_cast<double>(name), static_cast<double>(value)});
 }
-void glBlendFunc(GLenum s, GLenum d) { record("glBlendFunc", {double(s), double(d)}); }
+void glBlendFunc(GLenum s, GLenum d) {
+  record("glBlendFunc", {static_cast<double>(s), static_cast<double>(d)});
+}
 void glutWireSphere(double radius, GLint slices, GLint stacks) {
-  record("glutWireSphere", {radius, double(slices), double(stacks)});
+  record("glutWireSphere", {radius, static_cast<double>(slices), static_cast<double>(stacks)});
 }
 
 }  // extern "C"

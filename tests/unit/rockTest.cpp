@@ -133,7 +133,7 @@ TEST_F(Rocks, AHitSplitsIntoThreeAtTheCentreThenExplodesThenDies) {
 
     std::vector<std::string> expected;
     for (size_t i = 1; i <= c.children; ++i) {
-      expected.push_back("created asteroid" + std::to_string(serial + int(i)));
+      expected.push_back("created asteroid" + std::to_string(serial + static_cast<int>(i)));
     }
     expected.push_back("sound explode");
     expected.push_back(std::string("killed ") + parent->name);

@@ -71,7 +71,7 @@ TEST_F(Screens, HudDrawsTheFrameThenTheOutlineThenTheBarTexts) {
       order.push_back(call.name + (call.args.back() == GL_FILL ? " fill"
                                    : call.args.back() == GL_LINE
                                        ? " line"
-                                       : " " + std::to_string(int(call.args[0]))));
+                                       : " " + std::to_string(static_cast<int>(call.args[0]))));
     }
     if (call.name == "glVertex2f") corners.push_back(call.args);
     if (call.name == "glOrtho") break;
