@@ -117,9 +117,9 @@ TEST_P(CapturedSound, HasTheMusicFromTheFirstFramesAndTheShotWhenTheShipFires) {
   VirtualDisplay display;
   ASSERT_TRUE(display.ok()) << "Xvfb did not start";
   std::string raw = temporaryPath(std::string("audio-") + game.name + ".raw");
-  ProgramRun run = runProgram(
-      Program, {"--fixed-dt", "0.0166667", "--seed", "1", "--press", game.press, "--frames", "600"},
-      display.name(), {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw});
+  // Paced at 60 frames a second, as a player has it, so that frames and sound keep time.
+  ProgramRun run = runProgram(Program, {"--seed", "1", "--press", game.press, "--frames", "480"},
+                              display.name(), {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw});
   std::vector<double> heard = capturedSamples(readWholeFile(raw));
   std::remove(raw.c_str());
   EXPECT_EQ(run.exitStatus, 0) << run.errors;
@@ -149,11 +149,11 @@ TEST_P(CapturedSound, HasTheMusicFromTheFirstFramesAndTheShotWhenTheShipFires) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ScriptedGame, CapturedSound,
-                         // Start well after the device is open (sound starts after the first
-                         // frame, and these frames are not paced), so the start jingle does not
-                         // sound over the music's opening.
-                         ::testing::Values(Game{"Firing", "240:start,360:fire", true},
-                                           Game{"NotFiring", "240:start", false}),
+                         // Start two seconds in, well after the music's opening, and fire four
+                         // seconds later, once the start jingle (1.2 s) and the new ship's
+                         // sound (0.7 s) are over: a shot mixed over them matches less well.
+                         ::testing::Values(Game{"Firing", "120:start,360:fire", true},
+                                           Game{"NotFiring", "120:start", false}),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 }  // namespace
