@@ -39,6 +39,10 @@ void keepWatchingDisplay();
 void unwatchDisplay();
 // Our own connection, for reading the keymap; null when there is none.
 _XDisplay* ownDisplay();
+// True once the server has closed our connection: it has gone. Safe in a signal handler.
+bool displayGone();
+// Says that the display closed and ends the process with status 1.
+[[noreturn]] void reportDisplayClosed();
 
 // The keys (keyboard.cpp), bound once the window exists.
 void startKeyboard();

@@ -31,27 +31,30 @@ struct Watch {
 
 Watch watch;
 
-[[noreturn]] void reportDisplayClosed() {
+}  // namespace
+
+[[noreturn]] void backend::reportDisplayClosed() {
   if (write(STDERR_FILENO, watch.displayClosed.data(), watch.displayClosed.size()) < 0) {
     // Standard error is gone too; the exit status still says it.
   }
   _exit(1);
 }
 
-// Xlib calls this when a connection breaks, and would exit() after it; the exit handlers
-// that would run then reach for the display again and can crash.
-int onConnectionBroken(Display*) { reportDisplayClosed(); }
-
-// True when the server has closed our connection. Safe in a signal handler.
-bool serverGone() {
+bool backend::displayGone() {
   if (watch.socket < 0) return false;
   char byte = 0;
   const ssize_t got = recv(watch.socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
   return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
 }
 
+namespace {
+
+// Xlib calls this when a connection breaks, and would exit() after it; the exit handlers
+// that would run then reach for the display again and can crash.
+int onConnectionBroken(Display*) { backend::reportDisplayClosed(); }
+
 void onCrash(int signal) {
-  if (serverGone()) reportDisplayClosed();
+  if (backend::displayGone()) backend::reportDisplayClosed();
   // A crash of another kind: whoever handled it before us (the default, or a sanitizer)
   // takes it. A fault happens again on return; an abort is raised again.
   for (size_t i = 0; i < std::size(CrashSignals); ++i) {

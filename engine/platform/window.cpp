@@ -30,6 +30,8 @@ std::string programName = "game";
 
 // freeglut calls this for errors it cannot recover from; it must not return.
 void onGlutError(const char* format, va_list args) {
+  // Whatever failed, it failed for that.
+  if (backend::displayGone()) backend::reportDisplayClosed();
   char message[512];
   std::vsnprintf(message, sizeof message, format, args);
   if (std::strstr(message, "open display") != nullptr) {
