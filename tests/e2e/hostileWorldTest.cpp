@@ -237,7 +237,12 @@ TEST(HostileWorld, AProgramDeeperThanTheKernelNamesStillFindsItsData) {
   RunningProgram running("./bin/vorlane", {"--frames", "3"}, display.name(), SilentSound, launch);
   const ProgramRun run = running.wait(60.0);
   EXPECT_EQ(run.exitStatus, 0) << run.errors;
-  EXPECT_EQ(run.errors, "") << "every sound and the font load";
+  // Every sound and the font load. (AddressSanitizer, in that build, has a line of its own
+  // about the program's path.)
+  for (const std::string& line : lines(run.errors)) {
+    EXPECT_EQ(line.find("cannot"), std::string::npos) << line;
+    EXPECT_EQ(line.find("qeSndNew"), std::string::npos) << line;
+  }
 }
 
 }  // namespace
