@@ -27,6 +27,7 @@ double now() { return 0.0; }
 void sleepUntil(double) {}
 int loadSound(const char*, unsigned, const char*) { return 0; }
 int playSound(const char*) { return 0; }
+void muteSound(bool) {}
 int loadImage(const char*, const char*) { return 0; }
 int bindTexture(const char*) { return 0; }
 std::string programFolder(const char*, std::string&) { return "."; }

@@ -23,6 +23,7 @@ struct Event {
     Quit,          // the window was closed, Esc pressed, or the process asked to end
     WindowHidden,  // minimised, hidden or wholly covered: a frame drawn now is not seen
     WindowShown,
+    MuteKey,  // the key that mutes and unmutes all sound (M) was pressed
   };
   Kind kind = Kind::Quit;
   int button = 0;
@@ -71,6 +72,8 @@ void sleepUntil(double time);
 // Sound and image registries, by name. path is already resolved against the program folder.
 int loadSound(const char* name, unsigned flags, const char* path);
 int playSound(const char* name);
+// Silences all sound, or brings it back; what plays goes on meanwhile, unheard.
+void muteSound(bool muted);
 int loadImage(const char* name, const char* path);
 int bindTexture(const char* name);
 

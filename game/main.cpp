@@ -12,7 +12,7 @@ namespace {
 // --help lists these above the engine's options.
 constexpr const char* Controls =
     "Keys: Up fire, Down thrust, Left and Right turn, Space start, R reset to the title,\n"
-    "F11 full screen and back, Esc quit.\n"
+    "M mute and unmute, F11 full screen and back, Esc quit.\n"
     "Gamepad: left stick or d-pad turns, A (the bottom face button) fires, B (the right\n"
     "one) thrusts, Start starts, Back resets.\n";
 

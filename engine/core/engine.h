@@ -53,6 +53,7 @@ struct Options {
   std::vector<ScriptedPress> presses;
   std::string screenshot;  // empty: none
   long failAlloc = 0;      // 0: none
+  bool mute = false;       // start with all sound muted
   bool help = false;
   bool version = false;
 };

@@ -37,6 +37,7 @@ struct Core {
   // What the platform's events have said so far.
   bool quit = false;
   bool visible = true;
+  bool muted = false;
   std::vector<platform::Event> events;  // reused from turn to turn
 };
 
@@ -89,6 +90,10 @@ bool handleEvents() {
         break;
       case platform::Event::Kind::WindowShown:
         core.visible = true;
+        break;
+      case platform::Event::Kind::MuteKey:
+        core.muted = !core.muted;
+        platform::muteSound(core.muted);
         break;
       case platform::Event::Kind::ButtonDown:
       case platform::Event::Kind::ButtonUp:
@@ -164,6 +169,8 @@ int qeEntryPoint(int argc, char** argv, QeGameMain gameMain, int interfaceVersio
   }
   engine::memory::failAllocation(core.options.failAlloc);
   if (!engine::platform::start(argc, argv, program.name, core.width, core.height)) return 1;
+  core.muted = core.options.mute;
+  if (core.muted) engine::platform::muteSound(true);
   core.startTime = engine::platform::now();
   int result = gameMain();
   engine::platform::stop();

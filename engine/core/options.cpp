@@ -152,6 +152,7 @@ std::string usageText(const QeProgramInfo& info) {
          "                      FRAMES says more; buttons: fire thrust left right start reset\n"
          "  --screenshot FILE   write the last frame drawn as a PNG when the run ends (exit\n"
          "                      status 4 when it cannot be written)\n"
+         "  --mute              start with all sound muted (M mutes and unmutes)\n"
          "  --fail-alloc N      make the N-th object allocation fail (for testing)\n"
          "  --help              show this text\n"
          "  --version           show the version\n";
@@ -167,6 +168,10 @@ ParseResult parseOptions(int argc, const char* const* argv, Options& options, st
     }
     if (arg == "--version") {
       options.version = true;
+      continue;
+    }
+    if (arg == "--mute") {
+      options.mute = true;
       continue;
     }
     std::string name = arg;

@@ -34,6 +34,12 @@ constexpr Uint16 MixerFormat = AUDIO_S16SYS;
 constexpr int MixerChannels = 1;
 constexpr int MixerBufferSamples = 1024;
 
+// The mix's levels, out of MIX_MAX_VOLUME. Mixing adds, so the levels leave room for every
+// voice at once: six sounds peaking near full scale, as the game's do, stay under -1 dBFS
+// together. Looping sounds are music and sit 6 dB under the effects.
+constexpr int EffectVolume = 40;
+constexpr int LoopVolume = EffectVolume / 2;
+
 struct Sound {
   Mix_Chunk* chunk = nullptr;  // null for a stop-all entry or a failed load
   unsigned flags = 0;
@@ -42,6 +48,7 @@ struct Sound {
 struct AudioState {
   bool subsystemUp = false;
   bool mixerOpen = false;
+  bool muted = false;
   std::unordered_map<std::string, Sound> sounds;
 };
 
@@ -201,11 +208,20 @@ int loadSound(const char* name, unsigned flags, const char* path) {
       backend::checkWav(bytes.data(), bytes.size(), reason)) {
     sound.chunk = backend::decodeSound(bytes.data(), bytes.size(), reason);
   }
+  if (sound.chunk != nullptr) {
+    Mix_VolumeChunk(sound.chunk, (flags & QeSoundLoop) ? LoopVolume : EffectVolume);
+  }
   if (sound.chunk == nullptr) {
     logLoadFailure(path, reason);
     return -1;
   }
   return 0;
+}
+
+void muteSound(bool muted) {
+  audio.muted = muted;
+  // The channels' volumes, over the sounds' own: what plays goes on, unheard.
+  if (audio.mixerOpen) Mix_Volume(-1, muted ? 0 : MIX_MAX_VOLUME);
 }
 
 int playSound(const char* name) {

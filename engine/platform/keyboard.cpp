@@ -1,6 +1,6 @@
-// The keys: freeglut's key callbacks turned into button events, Esc into a quit and F11 into
-// full screen. Our own X connection reads the keymap, to let go of keys released while the
-// window did not have the focus.
+// The keys: freeglut's key callbacks turned into button events, Esc into a quit, M into
+// muting and F11 into full screen. Our own X connection reads the keymap, to let go of keys
+// released while the window did not have the focus.
 #include <GL/freeglut.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -78,6 +78,11 @@ void releaseKey(int index) {
 void onKeyDown(unsigned char key, int, int) {
   if (key == EscapeKey) {
     backend::report({Event::Kind::Quit});
+    return;
+  }
+  // Keys of the engine's own, not buttons: they reach no counter.
+  if (key == 'm' || key == 'M') {
+    backend::report({Event::Kind::MuteKey});
     return;
   }
   const int index = findKey(false, key);

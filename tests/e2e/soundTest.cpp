@@ -4,6 +4,7 @@
 // The checks are about what is in it, not about when to the millisecond.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -133,19 +134,65 @@ TEST_P(CapturedSound, HasTheMusicFromTheFirstFramesAndTheShotWhenTheShipFires) {
   Match music = bestMatch(firstHalfSecond, opening);
   EXPECT_GT(music.score, 0.95) << "the music's opening is not in the first half second";
 
-  // Mixing only adds, so the shot is in the capture at the level it was made, whatever else
-  // sounds over it; what sounds over it only lowers the match, never the level. Without a
-  // press nothing in the capture is like it.
+  // Mixing only adds, so the shot is in the capture at the level the mix gives it, whatever
+  // else sounds over it; what sounds over it only lowers the match, never the level. Without
+  // a press nothing in the capture is like it.
   Match shot = bestMatch(heard, soundSamples("vorlaneFire.wav"));
   std::string found = "best match " + std::to_string(shot.score) + " at sample " +
                       std::to_string(shot.at) + " of " + std::to_string(heard.size()) + ", level " +
                       std::to_string(shot.gain);
   if (game.fires) {
     EXPECT_GT(shot.score, 0.5) << "no shot heard: " << found;
-    EXPECT_NEAR(shot.gain, 1.0, 0.15) << "the shot is not at its own level: " << found;
+    // Effects sit 6 dB over the music: twice its level, as each is found in the mix.
+    EXPECT_NEAR(shot.gain / music.gain, 2.0, 0.3)
+        << "the shot is not 6 dB over the music (" << music.gain << "): " << found;
   } else {
     EXPECT_LT(shot.score, 0.3) << "a shot heard with no fire pressed: " << found;
   }
+}
+
+// Captures what a scripted game sounds like through SDL's disk driver.
+std::vector<double> capture(const std::string& name, const std::vector<std::string>& args,
+                            ProgramRun& run) {
+  VirtualDisplay display;
+  EXPECT_TRUE(display.ok()) << "Xvfb did not start";
+  const std::string raw = temporaryPath(name + ".raw");
+  run = runProgram(Program, args, display.name(),
+                   {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw});
+  std::vector<double> heard = capturedSamples(readWholeFile(raw));
+  std::remove(raw.c_str());
+  return heard;
+}
+
+double peakDb(const std::vector<double>& samples) {
+  double peak = 0;
+  for (double s : samples) peak = std::max(peak, std::fabs(s));
+  return 20.0 * std::log10(std::max(peak, 1.0) / 32768.0);
+}
+
+// The busiest a game gets: the music, the start jingle, a shot on every press, rocks
+// exploding, the ship thrusting into them and dying, new ships spawning, and the game over
+// jingle. Mixed together they never reach full scale.
+TEST(MixedSound, ABusyGameNeverClips) {
+  std::string press = "10:start,12:thrust:1000,14:left:1000";
+  for (int frame = 16; frame < 1000; frame += 6) press += "," + std::to_string(frame) + ":fire";
+  ProgramRun run;
+  const std::vector<double> heard =
+      capture("busy", {"--seed", "3", "--press", press, "--frames", "1000"}, run);
+  EXPECT_EQ(run.exitStatus, 0) << run.errors;
+  ASSERT_GE(heard.size(), 10 * Rate) << "the capture is shorter than ten seconds";
+  const double peak = peakDb(heard);
+  EXPECT_LT(peak, -1.0) << "the mix peaks at " << peak << " dBFS";
+  EXPECT_GT(peak, -20.0) << "the game is all but silent";
+}
+
+TEST(MixedSound, StartingMutedIsSilence) {
+  ProgramRun run;
+  const std::vector<double> heard =
+      capture("muted", {"--mute", "--press", "10:start,20:fire", "--frames", "120"}, run);
+  EXPECT_EQ(run.exitStatus, 0) << run.errors;
+  ASSERT_GE(heard.size(), Rate) << "the capture is shorter than a second";
+  EXPECT_EQ(peakDb(heard), peakDb({0.0}));
 }
 
 INSTANTIATE_TEST_SUITE_P(ScriptedGame, CapturedSound,

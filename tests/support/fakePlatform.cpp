@@ -90,6 +90,8 @@ int loadSound(const char* name, unsigned flags, const char* path) {
   return found == state().soundLoadResult.end() ? 0 : found->second;
 }
 
+void muteSound(bool muted) { state().muted = muted; }
+
 int playSound(const char* name) {
   state().soundsPlayed.push_back(name);
   return 0;

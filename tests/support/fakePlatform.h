@@ -38,6 +38,7 @@ struct State {
   std::vector<SoundLoad> soundLoads;
   std::map<std::string, int> soundLoadResult;  // default 0
   std::vector<std::string> soundsPlayed;
+  bool muted = false;
   std::vector<std::string> imagesLoaded;       // "name=path"
   std::map<std::string, int> imageLoadResult;  // default 0
   std::vector<std::string> texturesBound;

@@ -343,6 +343,36 @@ TEST_F(Engine, PlatformEventsHoldButtonsAndAQuitEndsTheLoop) {
   EXPECT_EQ(fireCounters, (std::vector<unsigned>{0, 1, 1, 2}));
 }
 
+// M mutes and unmutes, and --mute starts muted; neither is a button.
+std::vector<bool> mutedAt;
+int recordMuting() {
+  mutedAt.push_back(fakeplatform::state().muted);
+  if (mutedAt.size() < 3)
+    fakeplatform::state().queuedEvents = {{engine::platform::Event::Kind::MuteKey}};
+  return 0;
+}
+
+int runMutingLoop() {
+  qeObjAddFnc(recordMuting);
+  return qeForever();
+}
+
+TEST_F(Engine, TheMuteKeyTogglesAllSoundAndMuteStartsMuted) {
+  for (const bool startMuted : {false, true}) {
+    engine::resetCore();
+    fakeplatform::reset();
+    mutedAt.clear();
+    std::vector<const char*> argv = {"vorlane", "--frames", "3", "--fixed-dt", "0.1"};
+    if (startMuted) argv.push_back("--mute");
+    argv.push_back(nullptr);
+    EXPECT_EQ(qeEntryPoint(static_cast<int>(argv.size() - 1), const_cast<char**>(argv.data()),
+                           runMutingLoop, QeInterfaceVersion),
+              0);
+    EXPECT_EQ(mutedAt, (std::vector<bool>{startMuted, !startMuted, startMuted}));
+    for (int id = 0; id < QeButtonCount; ++id) EXPECT_EQ(qeInpButton(id), 0u) << id;
+  }
+}
+
 TEST_F(Engine, VsyncThatDoesNotWaitStillLeavesTheLoopPaced) {
   frames = 0;
   auto& fake = fakeplatform::state();
