@@ -89,9 +89,9 @@ RunningProgram::RunningProgram(const std::string& program, const std::vector<std
   }
   if (!display.empty()) env.push_back("DISPLAY=" + display);
   // A session bus that is not there, as on a machine without a desktop, but one that fails at
-  // once. With none named, libdbus forks a dbus-launch from SDL's start-up thread to look for
+  // once. With none named, libdbus forks a dbus-launch from SDL's audio start-up to look for
   // one, and in the sanitizer build that child can hang in AddressSanitizer's allocator (clang
-  // 14's is not safe across fork) if another thread held its lock, and SDL's start-up with it.
+  // 14's is not safe across fork) if another thread (the renderer's) held its lock.
   env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/vorlane-tests");
   env.push_back("LIBGL_ALWAYS_SOFTWARE=1");
   // Under AddressSanitizer, leave leak reports to the engine's own count of live objects:
