@@ -14,6 +14,11 @@ void glDepthFunc(GLenum) {}
 void glViewport(GLint, GLint, GLsizei, GLsizei) {}
 void glClearColor(GLfloat, GLfloat, GLfloat, GLfloat) {}
 void glClear(GLbitfield) {}
+void glLineWidth(GLfloat) {}
+void glGetFloatv(GLenum, GLfloat* values) {
+  values[0] = 1.0f;
+  values[1] = 1.0f;
+}
 void glLightfv(GLenum, GLenum, const GLfloat*) {}
 void glMatrixMode(GLenum) {}
 void glLoadIdentity() {}

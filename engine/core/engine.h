@@ -100,6 +100,9 @@ struct Viewport {
 // the window, centred, so a window of another shape gets bars instead of a stretched picture.
 // Empty for a window without area; the whole window for a logical size without area.
 Viewport letterbox(int windowWidth, int windowHeight, int logicalWidth, int logicalHeight);
+// How many window pixels one unit of the game's size took in the last frame begun: 1 at the
+// game's own size, 2 in a window twice as large, 1.8 for 800 x 600 letterboxed into 1080 rows.
+double pictureScale();
 
 // One turn of the loop without events or presentation: fixes the frame's time, clears the
 // frame and runs the frame functions. The loop is made of these; tests drive frames with it.

@@ -34,6 +34,10 @@ struct Core {
   double frameTime = 0.0;
   const char* invocationName = nullptr;
   bool screenshotFailed = false;
+  // How many window pixels a unit of the game's size takes: 1 at the game's own size.
+  double pictureScale = 1.0;
+  // What the driver draws lines as wide as, asked once the context is there; {0, 0}: not yet.
+  GLfloat lineWidthRange[2] = {0.0f, 0.0f};
   // What the platform's events have said so far.
   bool quit = false;
   bool visible = true;
@@ -53,6 +57,29 @@ void updateFpsTitle(long frame, double time, long& lastFrame, double& lastTime) 
   lastTime = time;
 }
 
+// The scale of the letterbox's picture, exactly (the letterbox itself rounds to pixels):
+// the window's size over the game's, along the side that fills the window.
+double pictureScaleOf(int windowWidth, int windowHeight, int logicalWidth, int logicalHeight) {
+  if (windowWidth <= 0 || windowHeight <= 0 || logicalWidth <= 0 || logicalHeight <= 0) {
+    return 1.0;
+  }
+  const double across = static_cast<double>(windowWidth) / logicalWidth;
+  const double down = static_cast<double>(windowHeight) / logicalHeight;
+  return across < down ? across : down;
+}
+
+GLfloat lineWidthFor(double scale) {
+  GLfloat* range = core.lineWidthRange;
+  if (range[1] <= 0.0f) {
+    // Lines are drawn aliased (no GL_LINE_SMOOTH), so the aliased range is the one that holds.
+    glGetFloatv(GL_ALIASED_LINE_WIDTH_RANGE, range);
+    // A driver that says nothing useful still draws 1-pixel lines.
+    if (!(range[0] > 0.0f) || !(range[1] >= range[0])) range[0] = range[1] = 1.0f;
+  }
+  const GLfloat width = static_cast<GLfloat>(scale);
+  return width < range[0] ? range[0] : (width > range[1] ? range[1] : width);
+}
+
 void beginFrame() {
   int width = 0;
   int height = 0;
@@ -60,7 +87,11 @@ void beginFrame() {
     // The game draws in its own size and shape, scaled to fit; the rest of the window is bars.
     const Viewport picture = letterbox(width, height, core.width, core.height);
     glViewport(picture.x, picture.y, picture.width, picture.height);
+    core.pictureScale = pictureScaleOf(width, height, core.width, core.height);
   }
+  // A line is one pixel wide whatever the viewport, so a picture scaled up would draw its
+  // wireframes ever thinner against everything else; they widen with the picture instead.
+  glLineWidth(lineWidthFor(core.pictureScale));
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   // Clearing ignores the viewport (there is no scissor), so this blacks the bars as well.
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -111,6 +142,7 @@ const QeProgramInfo& program() { return core.program; }
 const char* invocationName() { return core.invocationName; }
 int logicalWidth() { return core.width; }
 int logicalHeight() { return core.height; }
+double pictureScale() { return core.pictureScale; }
 
 void runFrame(double frameTime) {
   core.frameTime = frameTime;

@@ -19,6 +19,7 @@ struct Recorder {
   std::vector<Matrix> projection{Identity};
   GLenum mode = GL_MODELVIEW;
   bool recording = true;
+  float lineWidthRange[2] = {1.0f, 64.0f};
 
   std::vector<Matrix>& stack() { return mode == GL_PROJECTION ? projection : modelView; }
 };
@@ -64,6 +65,11 @@ void clear() { recorder() = Recorder{}; }
 
 void setRecording(bool on) { recorder().recording = on; }
 
+void setLineWidthRange(float low, float high) {
+  recorder().lineWidthRange[0] = low;
+  recorder().lineWidthRange[1] = high;
+}
+
 std::vector<Call> named(const std::string& name) {
   std::vector<Call> out;
   for (const Call& call : recorder().calls) {
@@ -101,6 +107,14 @@ void glViewport(GLint x, GLint y, GLsizei w, GLsizei h) {
 }
 void glClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
   record("glClearColor", {r, g, b, a});
+}
+void glLineWidth(GLfloat width) { record("glLineWidth", {width}); }
+// Only the line width range is asked for; anything else reads as zeros.
+void glGetFloatv(GLenum name, GLfloat* values) {
+  record("glGetFloatv", {static_cast<double>(name)});
+  const bool range = name == GL_ALIASED_LINE_WIDTH_RANGE;
+  values[0] = range ? glrec::recorder().lineWidthRange[0] : 0.0f;
+  values[1] = range ? glrec::recorder().lineWidthRange[1] : 0.0f;
 }
 void glClear(GLbitfield mask) { record("glClear", {static_cast<double>(mask)}); }
 void glLightfv(GLenum light, GLenum name, const GLfloat* v) {

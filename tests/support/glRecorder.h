@@ -24,5 +24,7 @@ size_t count(const std::string& name);
 std::vector<std::string> names();
 // Stops (or resumes) keeping calls, for long runs that never read them.
 void setRecording(bool on);
+// What glGetFloatv says of GL_ALIASED_LINE_WIDTH_RANGE; clear() restores 1 to 64.
+void setLineWidthRange(float low, float high);
 
 }  // namespace glrec

@@ -476,6 +476,38 @@ TEST_F(Engine, FramesDrawInTheLetterboxAndClearTheWholeWindow) {
   EXPECT_EQ(w, 1600.0f);
 }
 
+// Lines keep their weight against the rest of the picture: as wide as the picture's scale,
+// within what the driver can draw, and asked of the driver once.
+TEST_F(Engine, LinesWidenWithThePictureWithinTheDriversRange) {
+  qeWindowSize(800, 600);
+  const struct {
+    int width;
+    int height;
+    float rangeTop;
+    double lineWidth;
+  } cases[] = {
+      {800, 600, 64, 1.0},     {1600, 1200, 64, 2.0},
+      {2400, 1800, 64, 3.0},   {1920, 1080, 64, 1.8},  // letterboxed: 1080 rows for the game's 600
+      {1000, 2400, 64, 1.25},                          // bars above and below: the width decides
+      {2400, 1800, 2.5f, 2.5},                         // no wider than the driver draws
+  };
+  for (const auto& c : cases) {
+    engine::resetCore();
+    qeWindowSize(800, 600);
+    glrec::clear();
+    glrec::setLineWidthRange(1, c.rangeTop);
+    fakeplatform::state().width = c.width;
+    fakeplatform::state().height = c.height;
+    engine::runFrame(0.0);
+    engine::runFrame(0.1);
+    auto widths = glrec::named("glLineWidth");
+    ASSERT_EQ(widths.size(), 2u) << c.width << "x" << c.height;
+    EXPECT_NEAR(widths[0].args[0], c.lineWidth, 1e-6) << c.width << "x" << c.height;
+    EXPECT_EQ(widths[1].args, widths[0].args);
+    EXPECT_EQ(glrec::count("glGetFloatv"), 1u);
+  }
+}
+
 std::vector<double> frameTimes;
 int recordFrame() {
   frameTimes.push_back(qeTimeFrame());
