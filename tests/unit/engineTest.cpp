@@ -486,10 +486,12 @@ TEST_F(Engine, LinesWidenWithThePictureWithinTheDriversRange) {
     float rangeTop;
     double lineWidth;
   } cases[] = {
-      {800, 600, 64, 1.0},     {1600, 1200, 64, 2.0},
-      {2400, 1800, 64, 3.0},   {1920, 1080, 64, 1.8},  // letterboxed: 1080 rows for the game's 600
-      {1000, 2400, 64, 1.25},                          // bars above and below: the width decides
-      {2400, 1800, 2.5f, 2.5},                         // no wider than the driver draws
+      {800, 600, 64, 1.0},      // the game's own size: the lines it was drawn with
+      {1600, 1200, 64, 2.0},    // twice
+      {2400, 1800, 64, 3.0},    // three times
+      {1920, 1080, 64, 1.8},    // letterboxed: 1080 rows for the game's 600
+      {1000, 2400, 64, 1.25},   // bars above and below: the width decides
+      {2400, 1800, 2.5f, 2.5},  // no wider than the driver draws
   };
   for (const auto& c : cases) {
     engine::resetCore();
