@@ -1,10 +1,13 @@
 // The font generator as the build runs it: it writes the same bytes every time, a TGA the game
-// can load, and glyph tables that describe exactly where the ink of each glyph lies.
+// can load, the same face at 2x and 4x on the same layout, and glyph tables that describe
+// exactly where the ink of each glyph lies.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,9 +22,13 @@ constexpr int imageHeight = 512;
 constexpr int cellHeight = 47;
 constexpr size_t headerSize = 18;
 
+// The sizes drawn beside the 1x image, in its pixels per pixel.
+constexpr int largerScales[] = {2, 4};
+
 struct Output {
   std::string image;
   std::string tables;
+  std::string larger[2];  // the images of largerScales, in that order
 };
 
 std::string readAll(const std::string& path) {
@@ -40,7 +47,11 @@ Output generate() {
   std::string tables = pattern + "/glyphTables.cpp";
   std::string command = std::string("'") + FONTGEN + "' '" + image + "' '" + tables + "'";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  Output output{readAll(image), readAll(tables)};
+  Output output{readAll(image), readAll(tables), {}};
+  for (size_t i = 0; i < 2; ++i) {
+    output.larger[i] =
+        readAll(pattern + "/victor28pt@" + std::to_string(largerScales[i]) + "x.tga");
+  }
   std::filesystem::remove_all(pattern);
   return output;
 }
@@ -108,6 +119,10 @@ TEST_F(FontGenerator, WritesTheSameBytesEveryRun) {
   ASSERT_FALSE(first.image.empty());
   EXPECT_TRUE(first.image == second.image);
   EXPECT_EQ(first.tables, second.tables);
+  for (size_t i = 0; i < 2; ++i) {
+    ASSERT_FALSE(first.larger[i].empty()) << largerScales[i] << "x";
+    EXPECT_TRUE(first.larger[i] == second.larger[i]) << largerScales[i] << "x";
+  }
 }
 
 TEST_F(FontGenerator, WritesAWhiteTopDownTgaWithInkInAlpha) {
@@ -188,6 +203,65 @@ TEST_F(FontGenerator, KeepsTheEntriesTheGamesDrawingIsLaidOutAgainst) {
   }
   EXPECT_EQ(glyphs['B' - 32].bearing, 1);
   EXPECT_EQ(glyphs['B' - 32].width, 14);
+}
+
+// The larger images are the 1x one drawn finer: each texel of the 1x image becomes a block of
+// k x k texels at k times its position, so the one set of texture coordinates fits all three.
+// Ink lies only in the glyphs' boxes scaled, and each block holds about the ink of its texel
+// (finer sampling moves a block's mean by up to 16 of 255).
+TEST_F(FontGenerator, LargerImagesAreTheSameLayoutDrawnFiner) {
+  ASSERT_EQ(glyphs.size(), static_cast<size_t>(glyphCount));
+  ASSERT_EQ(first.image.size(), headerSize + imageWidth * imageHeight * 4);
+  for (size_t s = 0; s < 2; ++s) {
+    const int k = largerScales[s];
+    const std::string& image = first.larger[s];
+    const int width = imageWidth * k;
+    const int height = imageHeight * k;
+    ASSERT_EQ(image.size(), headerSize + static_cast<size_t>(width * height) * 4) << k << "x";
+    auto at = [&](size_t i) { return static_cast<uint8_t>(image[i]); };
+    EXPECT_EQ(at(2), 2) << k << "x";
+    EXPECT_EQ(at(12) | (at(13) << 8), width) << k << "x";
+    EXPECT_EQ(at(14) | (at(15) << 8), height) << k << "x";
+    EXPECT_EQ(at(16), 32) << k << "x";
+    EXPECT_EQ(at(17), 0x28) << k << "x";
+    int coloured = 0;
+    for (size_t i = headerSize; i < image.size(); i += 4) {
+      coloured += at(i) != 255 || at(i + 1) != 255 || at(i + 2) != 255;
+    }
+    EXPECT_EQ(coloured, 0) << k << "x";
+    auto inkAt = [&](int x, int y) {
+      return at(headerSize +
+                (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4 +
+                3);
+    };
+    // Which 1x texels lie in a glyph's box, as the 1x test lays them out.
+    std::vector<bool> inBox(imageWidth * imageHeight, false);
+    for (size_t i = 1; i < glyphs.size(); ++i) {
+      for (int y = rowTop(glyphs[i]); y < rowTop(glyphs[i]) + cellHeight; ++y) {
+        for (int x = column(glyphs[i]) + 1; x < column(glyphs[i]) + 1 + glyphs[i].width; ++x) {
+          inBox[pixel(x, y)] = true;
+        }
+      }
+    }
+    int stray = 0;
+    int missing = 0;
+    int worst = 0;
+    for (int y = 0; y < imageHeight; ++y) {
+      for (int x = 0; x < imageWidth; ++x) {
+        int sum = 0;
+        for (int by = 0; by < k; ++by) {
+          for (int bx = 0; bx < k; ++bx) sum += inkAt(x * k + bx, y * k + by);
+        }
+        const int mean = (sum + k * k / 2) / (k * k);
+        if (!inBox[pixel(x, y)]) stray += sum != 0;
+        if (alpha(x, y) != 0 && sum == 0) ++missing;
+        worst = std::max(worst, std::abs(mean - alpha(x, y)));
+      }
+    }
+    EXPECT_EQ(stray, 0) << k << "x: ink outside the glyphs' boxes";
+    EXPECT_EQ(missing, 0) << k << "x: texels with ink at 1x and none at " << k << "x";
+    EXPECT_LE(worst, 24) << k << "x: a block's ink far from its 1x texel's";
+  }
 }
 
 }  // namespace

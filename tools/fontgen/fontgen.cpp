@@ -1,7 +1,9 @@
-// Draws the game's bitmap font from its stroke paths (glyphs.h) and writes the two things the
+// Draws the game's bitmap font from its stroke paths (glyphs.h) and writes the things the
 // game is built with: the font image, a 256 x 512 uncompressed 32-bit TGA that is white
-// everywhere with the ink coverage in alpha, and a C++ source holding the glyph tables that say
-// where each glyph lies in that image.
+// everywhere with the ink coverage in alpha; the same face drawn at 2 and 4 times that size on
+// the same layout (512 x 1024 and 1024 x 2048), beside it as NAME@2x.tga and NAME@4x.tga, for
+// pictures scaled up; and a C++ source holding the glyph tables that say where each glyph lies
+// in those images, as fractions of the image, so the one table fits them all.
 //
 // Usage: fontgen OUT_TGA OUT_CPP
 //
@@ -29,6 +31,8 @@ constexpr double penRadius = 1.5;
 constexpr int samples = 8;  // per texel side
 constexpr int margin = 2;   // texels around a glyph's box that are drawn to prove them clear
 constexpr double pi = 3.14159265358979323846;
+// The sizes the face is drawn at, in image pixels per pixel of the 1x image.
+constexpr int scales[] = {1, 2, 4};
 
 // The image rows: the first character of each and the texel column its first glyph starts at.
 struct RowStart {
@@ -163,22 +167,25 @@ bool nearSegment(const Segment& s, double x, double y) {
 }
 
 // Ink coverage 0..255 of each texel of a glyph's box grown by the margin on every side, row by
-// row, counted over samples x samples points in each texel.
-std::vector<int> drawGlyph(const GlyphDesign& glyph) {
+// row, counted over samples x samples points in each texel. At a scale of k a texel is 1/k of
+// a 1x texel: the strokes stay where they are and are sampled k times as finely each way.
+std::vector<int> drawGlyph(const GlyphDesign& glyph, int scale) {
   std::vector<Segment> segments = strokeSegments(glyph);
-  int w = glyph.width + 2 * margin;
-  int h = cellHeight + 2 * margin;
+  int w = (glyph.width + 2 * margin) * scale;
+  int h = (cellHeight + 2 * margin) * scale;
+  const double texel = 1.0 / scale;
   std::vector<int> coverage(static_cast<size_t>(w * h), 0);
   std::vector<const Segment*> near;
   for (int ty = 0; ty < h; ++ty) {
     for (int tx = 0; tx < w; ++tx) {
-      double x0 = tx - margin;
-      double y0 = ty - margin;
+      // In 1x texels; exact at 1x, where this is the texel's own corner.
+      double x0 = (tx - margin * scale) / static_cast<double>(scale);
+      double y0 = (ty - margin * scale) / static_cast<double>(scale);
       near.clear();
       for (const Segment& s : segments) {
         double reach = penRadius + 0.01;
-        if (std::fmin(s.a.x, s.b.x) - reach > x0 + 1 || std::fmax(s.a.x, s.b.x) + reach < x0 ||
-            std::fmin(s.a.y, s.b.y) - reach > y0 + 1 || std::fmax(s.a.y, s.b.y) + reach < y0) {
+        if (std::fmin(s.a.x, s.b.x) - reach > x0 + texel || std::fmax(s.a.x, s.b.x) + reach < x0 ||
+            std::fmin(s.a.y, s.b.y) - reach > y0 + texel || std::fmax(s.a.y, s.b.y) + reach < y0) {
           continue;
         }
         near.push_back(&s);
@@ -187,8 +194,8 @@ std::vector<int> drawGlyph(const GlyphDesign& glyph) {
       int hits = 0;
       for (int sy = 0; sy < samples; ++sy) {
         for (int sx = 0; sx < samples; ++sx) {
-          double x = x0 + (sx + 0.5) / samples;
-          double y = y0 + (sy + 0.5) / samples;
+          double x = x0 + (sx + 0.5) / samples * texel;
+          double y = y0 + (sy + 0.5) / samples * texel;
           for (const Segment* s : near) {
             if (nearSegment(*s, x, y)) {
               ++hits;
@@ -290,13 +297,13 @@ void writeFile(const char* name, const std::string& bytes) {
   if (std::fclose(file) != 0 || !ok) fail(std::string("cannot write ") + name);
 }
 
-std::string tgaImage(const std::vector<uint8_t>& alpha) {
+std::string tgaImage(const std::vector<uint8_t>& alpha, int width, int height) {
   std::string bytes(18, '\0');
   bytes[2] = 2;  // uncompressed true colour
-  bytes[12] = static_cast<char>(imageWidth & 0xff);
-  bytes[13] = static_cast<char>(imageWidth >> 8);
-  bytes[14] = static_cast<char>(imageHeight & 0xff);
-  bytes[15] = static_cast<char>(imageHeight >> 8);
+  bytes[12] = static_cast<char>(width & 0xff);
+  bytes[13] = static_cast<char>(width >> 8);
+  bytes[14] = static_cast<char>(height & 0xff);
+  bytes[15] = static_cast<char>(height >> 8);
   bytes[16] = 32;
   bytes[17] = 0x28;  // 8 alpha bits, first row at the top
   bytes.reserve(bytes.size() + alpha.size() * 4);
@@ -305,6 +312,55 @@ std::string tgaImage(const std::vector<uint8_t>& alpha) {
     bytes.push_back(static_cast<char>(a));
   }
   return bytes;
+}
+
+// The whole image at a scale: every glyph at its place in the layout, its pixel positions and
+// size multiplied by the scale.
+std::vector<uint8_t> drawImage(const std::vector<Placement>& places, int scale) {
+  std::vector<uint8_t> alpha(static_cast<size_t>(imageWidth * scale * imageHeight * scale), 0);
+  for (int i = 0; i < glyphCount; ++i) {
+    const GlyphDesign& glyph = glyphDesigns[i];
+    if (glyph.width == 0) {
+      if (glyph.path[0] != '\0') fail("glyph " + glyphName(glyph.code) + " has ink but no width");
+      continue;
+    }
+    std::vector<int> coverage = drawGlyph(glyph, scale);
+    int w = (glyph.width + 2 * margin) * scale;
+    bool leftInk = false;
+    bool rightInk = false;
+    for (int ty = 0; ty < (cellHeight + 2 * margin) * scale; ++ty) {
+      for (int tx = 0; tx < w; ++tx) {
+        int c = coverage[static_cast<size_t>(ty * w + tx)];
+        if (c == 0) continue;
+        int x = tx - margin * scale;
+        int y = ty - margin * scale;
+        if (x < 0 || x >= glyph.width * scale || y < 0 || y >= cellHeight * scale) {
+          fail("glyph " + glyphName(glyph.code) + " has ink outside its box at " +
+               std::to_string(scale) + "x");
+        }
+        leftInk = leftInk || x < scale;
+        rightInk = rightInk || x >= (glyph.width - 1) * scale;
+        const Placement& place = places[static_cast<size_t>(i)];
+        size_t at = static_cast<size_t>((place.rowTop * scale + y) * imageWidth * scale +
+                                        (place.column + 1) * scale + x);
+        alpha[at] = static_cast<uint8_t>(c);
+      }
+    }
+    if (!leftInk || !rightInk) {
+      fail("glyph " + glyphName(glyph.code) + "'s ink does not reach both sides of its width");
+    }
+  }
+  return alpha;
+}
+
+// The image's file at a scale: the name itself at 1x, NAME@2x.tga beside NAME.tga otherwise.
+std::string scaledName(const std::string& name, int scale) {
+  if (scale == 1) return name;
+  const size_t slash = name.rfind('/');
+  const size_t dot = name.rfind('.');
+  const bool extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  const size_t at = extension ? dot : name.size();
+  return name.substr(0, at) + "@" + std::to_string(scale) + "x" + name.substr(at);
 }
 
 std::string glyphTables(const std::vector<Placement>& places) {
@@ -331,39 +387,10 @@ int main(int argc, char** argv) {
   std::vector<Placement> places = layOut();
   checkLayout(places);
 
-  std::vector<uint8_t> alpha(static_cast<size_t>(imageWidth * imageHeight), 0);
-  for (int i = 0; i < glyphCount; ++i) {
-    const GlyphDesign& glyph = glyphDesigns[i];
-    if (glyph.width == 0) {
-      if (glyph.path[0] != '\0') fail("glyph " + glyphName(glyph.code) + " has ink but no width");
-      continue;
-    }
-    std::vector<int> coverage = drawGlyph(glyph);
-    int w = glyph.width + 2 * margin;
-    bool leftInk = false;
-    bool rightInk = false;
-    for (int ty = 0; ty < cellHeight + 2 * margin; ++ty) {
-      for (int tx = 0; tx < w; ++tx) {
-        int c = coverage[static_cast<size_t>(ty * w + tx)];
-        if (c == 0) continue;
-        int x = tx - margin;
-        int y = ty - margin;
-        if (x < 0 || x >= glyph.width || y < 0 || y >= cellHeight) {
-          fail("glyph " + glyphName(glyph.code) + " has ink outside its box");
-        }
-        leftInk = leftInk || x == 0;
-        rightInk = rightInk || x == glyph.width - 1;
-        const Placement& place = places[static_cast<size_t>(i)];
-        size_t at = static_cast<size_t>((place.rowTop + y) * imageWidth + place.column + 1 + x);
-        alpha[at] = static_cast<uint8_t>(c);
-      }
-    }
-    if (!leftInk || !rightInk) {
-      fail("glyph " + glyphName(glyph.code) + "'s ink does not reach both sides of its width");
-    }
+  for (int scale : scales) {
+    writeFile(scaledName(argv[1], scale).c_str(),
+              tgaImage(drawImage(places, scale), imageWidth * scale, imageHeight * scale));
   }
-
-  writeFile(argv[1], tgaImage(alpha));
   writeFile(argv[2], glyphTables(places));
   return 0;
 }
