@@ -1,6 +1,11 @@
 // Sounds and images by name: their data paths are taken from the program's own folder (or
-// an installed copy's data folder) and the files handed to the platform to load.
+// an installed copy's data folder) and the files handed to the platform to load. An image may
+// have larger drawings of itself beside it (NAME@2x.tga and NAME@4x.tga beside NAME.tga), for
+// pictures scaled up; binding the image binds the drawing nearest the picture's scale.
+#include <cmath>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/platform.h"
@@ -11,6 +16,38 @@ namespace engine {
 namespace {
 
 std::string programFolder;  // empty: not asked yet
+
+// The larger drawings an image may have, in pixels per pixel of the image itself.
+constexpr int LargerScales[] = {2, 4};
+// The larger drawings that loaded, by image name.
+std::unordered_map<std::string, std::vector<int>> largerImages;
+
+// NAME.EXT becomes NAME@2x.EXT: the file's extension stays last, where its tools look.
+std::string largerPath(const std::string& path, int scale) {
+  const size_t slash = path.rfind('/');
+  const size_t dot = path.rfind('.');
+  const bool extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  const size_t at = extension ? dot : path.size();
+  return path.substr(0, at) + "@" + std::to_string(scale) + "x" + path.substr(at);
+}
+
+// What the platform knows a larger drawing by.
+std::string largerName(const std::string& name, int scale) {
+  return name + "@" + std::to_string(scale) + "x";
+}
+
+// The drawing of an image nearest a picture scale, by ratio: a texture magnified or shrunk
+// by some factor blurs or thins alike whichever way. 1 at the game's own size.
+int nearestScale(const std::vector<int>& larger, double scale) {
+  int best = 1;
+  if (!(scale > 0.0)) return best;
+  for (int candidate : larger) {
+    if (std::fabs(std::log(candidate / scale)) < std::fabs(std::log(best / scale))) {
+      best = candidate;
+    }
+  }
+  return best;
+}
 
 // A relative path taken from a folder, with its leading "../" folded into the folder so log
 // lines name the file plainly. The program's folder comes from /proc/self/exe and holds no
@@ -27,6 +64,8 @@ std::string joinFolded(std::string folder, std::string text) {
 }  // namespace
 
 void setProgramFolder(const std::string& folder) { programFolder = folder; }
+
+void forgetLargerImages() { largerImages.clear(); }
 
 // Beside the program's folder first, as in a build tree (the program in bin/, its data in
 // folders beside bin/). Then the installed data folder, which the program gives relative to
@@ -71,7 +110,29 @@ int qeSndPlay(const char* name) { return name ? engine::platform::playSound(name
 
 int qeImgNew(const char* name, int flags, const char* path) {
   if (!name || !path || flags != 0) return -1;
-  return engine::platform::loadImage(name, engine::resolveDataPath(path).c_str());
+  // From the folder the image itself came from, so the drawings always belong together.
+  const std::string resolved = engine::resolveDataPath(path);
+  std::vector<int>& larger = engine::largerImages[name];
+  larger.clear();
+  const int result = engine::platform::loadImage(name, resolved.c_str());
+  if (result != 0) return result;
+  for (int scale : engine::LargerScales) {
+    const std::string file = engine::largerPath(resolved, scale);
+    // Most images have no larger drawings; only one that is there and will not load is news,
+    // and the platform logs that as for any image.
+    if (!engine::platform::fileExists(file.c_str())) continue;
+    if (engine::platform::loadImage(engine::largerName(name, scale).c_str(), file.c_str()) == 0) {
+      larger.push_back(scale);
+    }
+  }
+  return result;
 }
 
-int qeTexBind(const char* name) { return engine::platform::bindTexture(name ? name : ""); }
+int qeTexBind(const char* name) {
+  if (!name) return engine::platform::bindTexture("");
+  const auto found = engine::largerImages.find(name);
+  const int scale = found == engine::largerImages.end()
+                        ? 1
+                        : engine::nearestScale(found->second, engine::pictureScale());
+  return engine::platform::bindTexture(scale == 1 ? name : engine::largerName(name, scale).c_str());
+}

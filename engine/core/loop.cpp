@@ -155,6 +155,7 @@ void resetCore() {
   input::reset();
   memory::reset();
   setProgramFolder("");
+  forgetLargerImages();
 }
 
 }  // namespace engine

@@ -510,6 +510,81 @@ TEST_F(Engine, LinesWidenWithThePictureWithinTheDriversRange) {
   }
 }
 
+// An image with larger drawings beside it binds the one nearest the picture's scale, by
+// ratio; at the game's own size always the image itself. Drawings that are not there are
+// skipped without a word, and one that does not load is never bound.
+TEST_F(Engine, ImagesBindTheirDrawingNearestThePicturesScale) {
+  namespace fs = std::filesystem;
+  std::string made = testing::TempDir() + "engine-images-XXXXXX";
+  ASSERT_NE(mkdtemp(made.data()), nullptr);
+  const fs::path folder = made;
+  fs::create_directories(folder / "img");
+  struct Size {
+    int width;
+    int height;
+    const char* bound;
+  };
+  const struct {
+    const char* name;
+    std::vector<const char*> files;  // beside img/f.tga
+    const char* failing;             // a drawing that is there but does not load
+    std::vector<Size> sizes;
+  } cases[] = {
+      {"both",
+       {"f@2x.tga", "f@4x.tga"},
+       nullptr,
+       {{800, 600, "f"},
+        {1000, 700, "f"},      // 1.17
+        {1200, 900, "f@2x"},   // 1.5: nearer 2 than 1 by ratio
+        {1920, 1080, "f@2x"},  // 1.8, letterboxed
+        {1600, 1200, "f@2x"},
+        {2560, 1600, "f@2x"},  // 2.67
+        {3000, 2250, "f@4x"},  // 3.75
+        {6400, 4800, "f@4x"}}},
+      {"only 4x", {"f@4x.tga"}, nullptr, {{1600, 1200, "f"}, {2000, 1500, "f@4x"}}},
+      {"none", {}, nullptr, {{3200, 2400, "f"}}},
+      {"2x damaged", {"f@2x.tga", "f@4x.tga"}, "f@2x", {{1600, 1200, "f"}, {3200, 2400, "f@4x"}}},
+  };
+  for (const auto& c : cases) {
+    engine::resetCore();
+    fakeplatform::reset();
+    qeWindowSize(800, 600);
+    engine::setProgramFolder((folder / "bin").string());
+    fs::remove_all(folder / "img");
+    fs::create_directories(folder / "img");
+    std::ofstream(folder / "img/f.tga") << "TGA";
+    for (const char* file : c.files) std::ofstream(folder / "img" / file) << "TGA";
+    if (c.failing) fakeplatform::state().imageLoadResult[c.failing] = -1;
+    ASSERT_EQ(qeImgNew("f", 0, "../img/f.tga"), 0) << c.name;
+    EXPECT_EQ(fakeplatform::state().imagesLoaded.size(), 1 + c.files.size()) << c.name;
+    EXPECT_EQ(fakeplatform::state().imagesLoaded[0], "f=" + (folder / "img/f.tga").string());
+    EXPECT_TRUE(fakeplatform::state().log.empty()) << c.name;
+    for (const Size& size : c.sizes) {
+      fakeplatform::state().width = size.width;
+      fakeplatform::state().height = size.height;
+      fakeplatform::state().texturesBound.clear();
+      engine::runFrame(0.0);
+      qeTexBind("f");
+      EXPECT_EQ(fakeplatform::state().texturesBound, std::vector<std::string>{size.bound})
+          << c.name << " at " << size.width << "x" << size.height;
+    }
+  }
+  // An image that does not load has no drawings to bind either.
+  engine::resetCore();
+  fakeplatform::reset();
+  qeWindowSize(800, 600);
+  engine::setProgramFolder((folder / "bin").string());
+  fakeplatform::state().imageLoadResult["f"] = -1;
+  EXPECT_EQ(qeImgNew("f", 0, "../img/f.tga"), -1);
+  EXPECT_EQ(fakeplatform::state().imagesLoaded.size(), 1u);
+  fakeplatform::state().width = 1600;
+  fakeplatform::state().height = 1200;
+  engine::runFrame(0.0);
+  qeTexBind("f");
+  EXPECT_EQ(fakeplatform::state().texturesBound, std::vector<std::string>{"f"});
+  fs::remove_all(folder);
+}
+
 std::vector<double> frameTimes;
 int recordFrame() {
   frameTimes.push_back(qeTimeFrame());
