@@ -36,12 +36,13 @@ struct Event {
 // or past a file-size limit, failing with an error instead of killing the program.
 void prepareProcess();
 
-// Opens the window, with its GL context, at the given size, and then the sound device and
-// the game controllers. Without a display it prints one line and ends the process with
+// Opens the window, with its GL context, at the given size (full screen at once when asked:
+// F11 then brings the window back at that size), and then the sound device and the game
+// controllers. Without a display it prints one line and ends the process with
 // status 1 (the window library allows no return from there); other window failures return
 // false. Sound and pad trouble is never fatal: one log line, and the game goes on without.
 // programName names the program in those lines.
-bool start(int argc, char** argv, const char* programName, int width, int height);
+bool start(int argc, char** argv, const char* programName, int width, int height, bool fullScreen);
 // Releases sounds, textures, pads, audio and the window.
 void stop();
 

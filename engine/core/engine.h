@@ -51,9 +51,10 @@ struct Options {
   bool seedGiven = false;
   unsigned seed = 0;
   std::vector<ScriptedPress> presses;
-  std::string screenshot;  // empty: none
-  long failAlloc = 0;      // 0: none
-  bool mute = false;       // start with all sound muted
+  std::string screenshot;   // empty: none
+  long failAlloc = 0;       // 0: none
+  bool mute = false;        // start with all sound muted
+  bool fullScreen = false;  // the window opens full screen
   bool help = false;
   bool version = false;
 };

@@ -201,7 +201,10 @@ int qeEntryPoint(int argc, char** argv, QeGameMain gameMain, int interfaceVersio
     return 3;
   }
   engine::memory::failAllocation(core.options.failAlloc);
-  if (!engine::platform::start(argc, argv, program.name, core.width, core.height)) return 1;
+  if (!engine::platform::start(argc, argv, program.name, core.width, core.height,
+                               core.options.fullScreen)) {
+    return 1;
+  }
   core.muted = core.options.mute;
   if (core.muted) engine::platform::muteSound(true);
   core.startTime = engine::platform::now();

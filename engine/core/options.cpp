@@ -1,6 +1,7 @@
 // The engine's command line: options that make a run reproducible and testable
 // (a fixed frame count, a fixed time step, a seed, scripted buttons, a screenshot,
-// an allocation that fails). Parsing is strict: anything unknown or malformed is refused.
+// an allocation that fails), and one for the player: starting in full screen. Parsing is
+// strict: anything unknown or malformed is refused.
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -154,6 +155,7 @@ std::string usageText(const QeProgramInfo& info) {
          "                      status 4 when it cannot be written)\n"
          "  --mute              start with all sound muted (M mutes and unmutes)\n"
          "  --fail-alloc N      make the N-th object allocation fail (for testing)\n"
+         "  --fullscreen        start in full screen (F11 goes back to the window)\n"
          "  --help              show this text\n"
          "  --version           show the version\n";
 }
@@ -174,6 +176,10 @@ ParseResult parseOptions(int argc, const char* const* argv, Options& options, st
       options.mute = true;
       continue;
     }
+    if (arg == "--fullscreen") {
+      options.fullScreen = true;
+      continue;
+    }
     std::string name = arg;
     std::string value;
     size_t equals = arg.find('=');
@@ -181,6 +187,11 @@ ParseResult parseOptions(int argc, const char* const* argv, Options& options, st
     if (inlineValue) {
       name = arg.substr(0, equals);
       value = arg.substr(equals + 1);
+    }
+    if (inlineValue &&
+        (name == "--fullscreen" || name == "--mute" || name == "--help" || name == "--version")) {
+      error = name + " takes no value";
+      return ParseResult::Error;
     }
     if (!takesValue(name)) {
       error = arg.rfind("-", 0) == 0 ? "unknown option " + name : "unexpected argument " + arg;

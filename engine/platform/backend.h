@@ -22,7 +22,8 @@ void report(const Event& event);
 void reportButton(int button, InputDevice device, bool down);
 
 // The window (window.cpp). openWindow ends the process without a display, as start() says.
-bool openWindow(int argc, char** argv, const char* programName, int width, int height);
+bool openWindow(int argc, char** argv, const char* programName, int width, int height,
+                bool fullScreen);
 void closeWindow();
 // True while the window, and so its GL context, exists.
 bool windowAlive();

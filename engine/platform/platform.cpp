@@ -49,9 +49,9 @@ void prepareProcess() {
   std::signal(SIGXFSZ, SIG_IGN);
 }
 
-bool start(int argc, char** argv, const char* programName, int width, int height) {
+bool start(int argc, char** argv, const char* programName, int width, int height, bool fullScreen) {
   if (backendState.started) return backend::windowAlive();
-  if (!backend::openWindow(argc, argv, programName, width, height)) return false;
+  if (!backend::openWindow(argc, argv, programName, width, height, fullScreen)) return false;
   backendState.started = true;
   backend::startKeyboard();
   setSdlHints();

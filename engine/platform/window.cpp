@@ -67,7 +67,8 @@ void onWindowStatus(int status) {
 
 bool backend::windowAlive() { return state.window != 0 && !state.closed; }
 
-bool backend::openWindow(int argc, char** argv, const char* name, int width, int height) {
+bool backend::openWindow(int argc, char** argv, const char* name, int width, int height,
+                         bool fullScreen) {
   programName = name != nullptr ? name : "game";
   // Must come before glutInit: without it a missing display ends the process there.
   glutInitErrorFunc(onGlutError);
@@ -93,6 +94,12 @@ bool backend::openWindow(int argc, char** argv, const char* name, int width, int
   glutDisplayFunc(onDisplay);
   glutCloseFunc(onClose);
   glutWindowStatusFunc(onWindowStatus);
+  if (fullScreen) {
+    // F11 leaves full screen for the size the window was opened at.
+    state.windowedWidth = width;
+    state.windowedHeight = height;
+    glutFullScreen();
+  }
   return true;
 }
 

@@ -20,8 +20,9 @@ namespace engine::platform {
 using fakeplatform::state;
 
 void prepareProcess() {}
-bool start(int, char**, const char*, int width, int height) {
+bool start(int, char**, const char*, int width, int height, bool fullScreen) {
   state().started = state().startSucceeds;
+  state().fullScreen = fullScreen;
   state().width = width;
   state().height = height;
   return state().startSucceeds;

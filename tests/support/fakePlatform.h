@@ -21,6 +21,7 @@ struct State {
   double time = 0.0;             // what now() returns
   double timeStepPerCall = 0.0;  // now() advances by this after every call
   bool started = false;
+  bool fullScreen = false;  // what start() was asked for
   bool startSucceeds = true;
   int width = 800;
   int height = 600;

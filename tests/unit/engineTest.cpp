@@ -54,6 +54,10 @@ TEST_F(Engine, ParsesEveryOptionInBothForms) {
   EXPECT_EQ(options.presses[1].length, 3);
   EXPECT_EQ(options.screenshot, "out.png");
   EXPECT_EQ(options.failAlloc, 7);
+  EXPECT_FALSE(options.fullScreen);
+  ASSERT_EQ(parse({"--fullscreen", "--frames=2"}, options, error), engine::ParseResult::Run);
+  EXPECT_TRUE(options.fullScreen);
+  EXPECT_EQ(options.frames, 2);
   EXPECT_EQ(parse({"--help"}, options, error), engine::ParseResult::Exit);
   EXPECT_EQ(parse({"--version"}, options, error), engine::ParseResult::Exit);
 }
@@ -83,6 +87,8 @@ TEST_F(Engine, RefusesUnknownAndMalformedOptions) {
       {"--screenshot", ""},
       {"--fail-alloc", "0"},
       {"--help=yes"},
+      {"--fullscreen=yes"},
+      {"--full-screen"},
   };
   for (const auto& args : bad) {
     engine::Options options;
@@ -104,6 +110,7 @@ TEST_F(Engine, HelpAndVersionSpeakOfTheProgramTheGameDescribed) {
   EXPECT_EQ(usage.rfind("usage: rocks [options]\n\nKeys: Space jumps.\n\nOptions:\n", 0), 0u)
       << usage;
   EXPECT_NE(usage.find("--screenshot FILE"), std::string::npos);
+  EXPECT_NE(usage.find("--fullscreen "), std::string::npos);
   EXPECT_EQ(engine::usageText(QeProgramInfo{}).rfind("usage: game [options]\n\nOptions:\n", 0), 0u);
 }
 
@@ -280,11 +287,20 @@ TEST_F(Engine, LoopRunsFixedStepsAndWritesTheLastFrame) {
   EXPECT_EQ(fake.presented, 3);
   EXPECT_EQ(fake.screenshots, std::vector<std::string>{"s.png of frame 3"});
   EXPECT_TRUE(fake.sleeps.empty()) << "a fixed step runs unpaced";
+  EXPECT_FALSE(fake.fullScreen) << "a window unless asked";
   EXPECT_EQ(glrec::count("glClear"), 3u);
   // The seed went in before the first frame and nothing drew from it since.
   int next = std::rand();
   std::srand(5);
   EXPECT_EQ(next, std::rand());
+}
+
+TEST_F(Engine, FullScreenOptionOpensTheWindowFullScreen) {
+  frames = 0;
+  const char* argv[] = {"vorlane", "--fullscreen", "--frames", "1", "--fixed-dt", "0.1", nullptr};
+  EXPECT_EQ(qeEntryPoint(6, const_cast<char**>(argv), runLoop, QeInterfaceVersion), 0);
+  EXPECT_TRUE(fakeplatform::state().fullScreen);
+  EXPECT_EQ(frames, 1);
 }
 
 TEST_F(Engine, LoopEndsWhenTheWindowClosesAndPacesRealTime) {
