@@ -22,6 +22,7 @@ struct WindowState {
   bool visible = true;    // not minimised, hidden or wholly covered
   int windowedWidth = 0;  // the size to go back to from full screen
   int windowedHeight = 0;
+  bool fullScreenPending = false;  // --fullscreen, until the window is on the screen
 };
 
 WindowState state;
@@ -94,12 +95,9 @@ bool backend::openWindow(int argc, char** argv, const char* name, int width, int
   glutDisplayFunc(onDisplay);
   glutCloseFunc(onClose);
   glutWindowStatusFunc(onWindowStatus);
-  if (fullScreen) {
-    // F11 leaves full screen for the size the window was opened at.
-    state.windowedWidth = width;
-    state.windowedHeight = height;
-    glutFullScreen();
-  }
+  // A full-screen request made before freeglut has handled the new window's first events
+  // comes to nothing, so it waits for the first turn of them.
+  state.fullScreenPending = fullScreen;
   return true;
 }
 
@@ -112,7 +110,12 @@ void backend::closeWindow() {
 }
 
 void backend::pumpWindowEvents() {
-  if (state.open && !state.closed) glutMainLoopEvent();
+  if (!state.open || state.closed) return;
+  glutMainLoopEvent();
+  if (state.fullScreenPending && windowAlive()) {
+    state.fullScreenPending = false;
+    toggleFullScreen();
+  }
 }
 
 // F11 belongs to the window, not to the game: it is no button and reaches no counter.

@@ -18,7 +18,8 @@
 
 extern char** environ;
 
-VirtualDisplay::VirtualDisplay() {
+VirtualDisplay::VirtualDisplay(const std::string& screenSize) {
+  const std::string screen = screenSize + "x24";
   int fds[2];
   if (pipe(fds) != 0) return;
   pid_t pid = fork();
@@ -28,7 +29,7 @@ VirtualDisplay::VirtualDisplay() {
     dup2(devnull, STDERR_FILENO);
     dup2(devnull, STDOUT_FILENO);
     std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
            "tcp", static_cast<char*>(nullptr));
     _exit(127);
   }

@@ -16,7 +16,8 @@ struct ProgramRun {
 // a display number.
 class VirtualDisplay {
  public:
-  VirtualDisplay();
+  // A 1024 x 768 screen unless a larger one is asked for ("2560x1600", say).
+  explicit VirtualDisplay(const std::string& screenSize = "1024x768");
   ~VirtualDisplay();
   VirtualDisplay(const VirtualDisplay&) = delete;
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;

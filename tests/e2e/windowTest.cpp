@@ -147,4 +147,102 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(testInfo.param.name);
     });
 
+// --fullscreen on a screen of the given size: the run's last frame, the whole window.
+Picture fullScreenShot(const std::string& screen, const std::vector<std::string>& args,
+                       const std::string& name) {
+  VirtualDisplay display(screen);
+  if (!display.ok()) return {};
+  const std::string shot = temporaryPath(name + ".png");
+  std::vector<std::string> all = {"--fullscreen", "--screenshot", shot};
+  all.insert(all.end(), args.begin(), args.end());
+  ProgramRun run = runProgram(Program, all, display.name());
+  EXPECT_EQ(run.exitStatus, 0) << run.errors;
+  Picture picture = readPicture(shot);
+  std::remove(shot.c_str());
+  return picture;
+}
+
+int brightness(const unsigned char* p) { return std::max({p[0], p[1], p[2]}); }
+
+// Across each edge of ink on a row, the pixels between 10 % and 90 % brightness: how far a
+// letter's edge is smeared.
+void edgeRamps(const Picture& picture, int y, std::vector<int>& ramps) {
+  const int low = 255 / 10;
+  const int high = 255 * 9 / 10;
+  for (int x = 1; x < picture.width;) {
+    const int b = brightness(picture.at(x, y));
+    if (b <= low || b >= high) {
+      ++x;
+      continue;
+    }
+    const int start = x;
+    while (x < picture.width && brightness(picture.at(x, y)) > low &&
+           brightness(picture.at(x, y)) < high) {
+      ++x;
+    }
+    if (x == picture.width) break;
+    const int before = brightness(picture.at(start - 1, y));
+    const int after = brightness(picture.at(x, y));
+    if ((before <= low && after >= high) || (before >= high && after <= low)) {
+      ramps.push_back(x - start);
+    }
+  }
+}
+
+TEST(FullScreenOption, StartsAtTheScreensSize) {
+  const Picture picture = fullScreenShot("1280x1024", {"--frames", "30"}, "fullscreen-start");
+  EXPECT_EQ(picture.width, 1280);
+  EXPECT_EQ(picture.height, 1024);
+}
+
+// At 2560 x 1600 the picture is 2.67 times the game's size and the title's letters, already
+// drawn larger than the font, about 4.5 times the 1x image: stretched, it smears their edges
+// over 7 pixels (the median across the letters). The font's 2x image, the nearest drawing,
+// brings that to 4, and the 4x one would to 2.
+TEST(ScaledUp, TitleLettersKeepSharpEdges) {
+  const Picture picture = fullScreenShot("2560x1600", {"--frames", "30"}, "sharp-title");
+  ASSERT_EQ(picture.width, 2560);
+  ASSERT_EQ(picture.height, 1600);
+  // The title's first line of letters: the first rows from the top with ink.
+  int top = 0;
+  while (top < picture.height) {
+    bool ink = false;
+    for (int x = 0; x < picture.width && !ink; ++x) ink = bright(picture.at(x, top));
+    if (ink) break;
+    ++top;
+  }
+  int bottom = top;
+  while (bottom < picture.height) {
+    bool ink = false;
+    for (int x = 0; x < picture.width && !ink; ++x) ink = bright(picture.at(x, bottom));
+    if (!ink) break;
+    ++bottom;
+  }
+  ASSERT_GT(bottom - top, 100) << "no big title letters at rows " << top << " to " << bottom;
+  std::vector<int> ramps;
+  for (int y = top + (bottom - top) / 3; y < top + 2 * (bottom - top) / 3; y += 4) {
+    edgeRamps(picture, y, ramps);
+  }
+  ASSERT_GT(ramps.size(), 50u);
+  std::sort(ramps.begin(), ramps.end());
+  const int median = ramps[ramps.size() / 2];
+  std::printf("edge ramps over %zu edges: median %d, widest %d pixels\n", ramps.size(), median,
+              ramps.back());
+  EXPECT_LE(median, 4) << "the letters' edges are smeared";
+}
+
+// At twice the game's size the playfield's frame is drawn with lines two pixels wide.
+TEST(ScaledUp, TheFramesLinesAreTwiceAsWide) {
+  const Picture picture =
+      fullScreenShot("1600x1200", {"--press", "10:start", "--frames", "60"}, "wide-lines");
+  ASSERT_EQ(picture.width, 1600);
+  ASSERT_EQ(picture.height, 1200);
+  // Down a column clear of the HUD's text, through the frame's top line below it.
+  for (int x : {400, 900, 1200}) {
+    int lit = 0;
+    for (int y = 110; y < 160; ++y) lit += bright(picture.at(x, y));
+    EXPECT_EQ(lit, 2) << "at column " << x;
+  }
+}
+
 }  // namespace
