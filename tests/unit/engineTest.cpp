@@ -356,7 +356,11 @@ TEST_F(Engine, PlatformEventsHoldButtonsAndAQuitEndsTheLoop) {
   const char* argv[] = {"vorlane", "--fixed-dt", "0.1", nullptr};
   EXPECT_EQ(qeEntryPoint(3, const_cast<char**>(argv), runFireLoop, QeInterfaceVersion), 0);
   // Up, then held by both, then by the pad alone, then let go, and no frame after the quit.
-  EXPECT_EQ(fireCounters, (std::vector<unsigned>{0, 1, 1, 2}));
+  // (Counters keep counting for the whole process, so from where this test found them.)
+  ASSERT_EQ(fireCounters.size(), 4u);
+  const unsigned first = fireCounters[0];
+  EXPECT_EQ(first % 2, 0u);
+  EXPECT_EQ(fireCounters, (std::vector<unsigned>{first, first + 1, first + 1, first + 2}));
 }
 
 // M mutes and unmutes, and --mute starts muted; neither is a button.
@@ -385,7 +389,7 @@ TEST_F(Engine, TheMuteKeyTogglesAllSoundAndMuteStartsMuted) {
                            runMutingLoop, QeInterfaceVersion),
               0);
     EXPECT_EQ(mutedAt, (std::vector<bool>{startMuted, !startMuted, startMuted}));
-    for (int id = 0; id < QeButtonCount; ++id) EXPECT_EQ(qeInpButton(id), 0u) << id;
+    for (int id = 0; id < QeButtonCount; ++id) EXPECT_EQ(qeInpButton(id) % 2, 0u) << id;
   }
 }
 
