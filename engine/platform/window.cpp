@@ -1,6 +1,9 @@
 // The window and its GL context, through freeglut on X11: opening and closing, title, size,
 // full screen, the pointer, visibility, presenting frames.
 #include <GL/freeglut.h>
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -64,6 +67,20 @@ void onWindowStatus(int status) {
   backend::report({visible ? Event::Kind::WindowShown : Event::Kind::WindowHidden});
 }
 
+// freeglut gives the window no class (WM_CLASS) at all, and a taskbar matches a window to its
+// desktop entry by that class: both parts are the program's own name, as the entry's
+// StartupWMClass says. Set on our own connection: freeglut's is not ours to use.
+void nameWindowClass() {
+  Display* display = backend::ownDisplay();
+  const GLXDrawable window = glXGetCurrentDrawable();
+  if (display == nullptr || window == 0) return;
+  XClassHint hint{};
+  hint.res_name = programName.data();
+  hint.res_class = programName.data();
+  XSetClassHint(display, window, &hint);
+  XFlush(display);
+}
+
 }  // namespace
 
 bool backend::windowAlive() { return state.window != 0 && !state.closed; }
@@ -92,6 +109,7 @@ bool backend::openWindow(int argc, char** argv, const char* name, int width, int
     closeWindow();
     return false;
   }
+  nameWindowClass();
   glutDisplayFunc(onDisplay);
   glutCloseFunc(onClose);
   glutWindowStatusFunc(onWindowStatus);

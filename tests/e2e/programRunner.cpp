@@ -308,6 +308,21 @@ bool waitForWindowSize(const std::string& displayName, unsigned long window, int
   return sized;
 }
 
+WindowClass windowClass(const std::string& displayName, unsigned long window) {
+  WindowClass found;
+  Display* display = XOpenDisplay(displayName.c_str());
+  if (!display) return found;
+  XClassHint hint{};
+  if (XGetClassHint(display, window, &hint)) {
+    if (hint.res_name) found.instance = hint.res_name;
+    if (hint.res_class) found.className = hint.res_class;
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+  }
+  XCloseDisplay(display);
+  return found;
+}
+
 Picture grabWindow(const std::string& displayName, unsigned long window) {
   Picture picture;
   Display* display = XOpenDisplay(displayName.c_str());

@@ -94,5 +94,12 @@ bool sendKey(const std::string& display, unsigned long window, const char* keysy
 bool resizeWindow(const std::string& display, unsigned long window, int width, int height);
 bool waitForWindowSize(const std::string& display, unsigned long window, int width, int height,
                        double timeoutSeconds);
+// The window's WM_CLASS, the two parts a desktop matches its entry by; both empty when the
+// window has none.
+struct WindowClass {
+  std::string instance;
+  std::string className;
+};
+WindowClass windowClass(const std::string& display, unsigned long window);
 // What the window shows now; empty when it cannot be read (partly off the screen, say).
 Picture grabWindow(const std::string& display, unsigned long window);

@@ -135,6 +135,23 @@ TEST_P(Window, ShowsTheWholePictureScaledAndCentredBetweenBlackBars) {
   EXPECT_EQ(litOutside(picture, c.picture), 0);
 }
 
+// A taskbar ties the window to the desktop entry (StartupWMClass=vorlane) by its class, which
+// freeglut would otherwise name after argv[0] and itself.
+TEST(Desktop, MatchesTheWindowToItsEntryByClass) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.ok());
+  RunningProgram program(Program, {}, display.name());
+  unsigned long window = findWindow(display.name(), Title, 30.0);
+  ASSERT_NE(window, 0u) << "no window";
+  ASSERT_TRUE(waitForDrawing(display.name(), 30.0));
+  const WindowClass found = windowClass(display.name(), window);
+  EXPECT_EQ(found.instance, "vorlane");
+  EXPECT_EQ(found.className, "vorlane");
+  ASSERT_TRUE(closeWindow(display.name(), window));
+  ProgramRun run = program.wait();
+  EXPECT_EQ(run.exitStatus, 0) << run.errors;
+}
+
 // The virtual display's screen is 1024 x 768, so full screen has the game's own shape.
 INSTANTIATE_TEST_SUITE_P(
     Sizes, Window,
