@@ -24,6 +24,7 @@ packages=(
   xauth                # xvfb-run needs it
   libgl1-mesa-dri      # Mesa's software renderer, for Xvfb
   desktop-file-utils   # the install test validates the desktop entry
+  appstream            # the install test validates the AppStream metainfo
   valgrind             # the memory test runs the program under memcheck
   gdb                  # the allocation-failure test counts the game's allocations
 )

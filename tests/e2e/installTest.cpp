@@ -105,4 +105,21 @@ TEST_F(Installed, GivesTheDesktopAnEntryAnIconAndAManualPage) {
   }
 }
 
+// A software centre lists the game from its metainfo, which must validate without a warning,
+// start the desktop entry installed beside it and speak of this very version.
+TEST_F(Installed, DescribesItselfToSoftwareCentres) {
+  fs::path metainfo =
+      prefix_ / "share/metainfo" / (std::string(VORLANE_APPSTREAM_ID) + ".metainfo.xml");
+  std::string text = readAll(metainfo);
+  ASSERT_FALSE(text.empty()) << metainfo;
+  std::string validate =
+      "appstreamcli validate --no-net --strict " + quoted(metainfo.string()) + " >&2";
+  EXPECT_EQ(std::system(validate.c_str()), 0) << validate;
+  EXPECT_NE(text.find("<id>" VORLANE_APPSTREAM_ID "</id>"), std::string::npos) << text;
+  const std::string launched = "<launchable type=\"desktop-id\">vorlane.desktop</launchable>";
+  EXPECT_NE(text.find(launched), std::string::npos) << text;
+  EXPECT_TRUE(fs::exists(prefix_ / "share/applications/vorlane.desktop"));
+  EXPECT_NE(text.find("<release version=\"" VORLANE_VERSION "\""), std::string::npos) << text;
+}
+
 }  // namespace
