@@ -25,6 +25,7 @@ packages=(
   libgl1-mesa-dri      # Mesa's software renderer, for Xvfb
   desktop-file-utils   # the install test validates the desktop entry
   appstream            # the install test validates the AppStream metainfo
+  lintian              # the package test holds the .deb to lintian
   valgrind             # the memory test runs the program under memcheck
   gdb                  # the allocation-failure test counts the game's allocations
 )

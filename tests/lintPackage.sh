@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds the .deb from a build folder into a folder of its own and holds it to lintian: any
+# error or warning fails. Run as ctest does: lintPackage.sh BUILD_FOLDER
+set -euo pipefail
+
+build=$1
+out=$(mktemp -d "${TMPDIR:-/tmp}/vorlane-deb-XXXXXX")
+trap 'rm -rf "$out"' EXIT
+
+# Quietly unless it fails: CPack's progress says nothing a failure would not repeat.
+if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$out" > "$out/cpack.log" 2>&1; then
+  cat "$out/cpack.log"
+  exit 1
+fi
+shopt -s nullglob
+debs=("$out"/*.deb)
+if [ ${#debs[@]} -ne 1 ]; then
+  echo "expected one .deb, found ${#debs[@]}"
+  cat "$out/cpack.log"
+  exit 1
+fi
+
+# Informational tags are shown but do not fail; root may run it (CI does). A lintian that
+# cannot run at all fails too.
+status=0
+lintian --allow-root --fail-on error,warning --info --display-info "${debs[0]}" \
+  > "$out/lintian.log" 2>&1 || status=$?
+cat "$out/lintian.log"
+if [ "$status" -ne 0 ] || grep -qE '^[EW]: ' "$out/lintian.log"; then
+  echo "lintian found errors or warnings in $(basename "${debs[0]}")"
+  exit 1
+fi
