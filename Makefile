@@ -1,15 +1,20 @@
 # The two commands: `make play` and `make test`. Both install what is missing first.
 BUILD ?= build
+PLAY_BUILD ?= build-play
 SAN_BUILD ?= build-sanitize
 THREAD_BUILD ?= build-threads
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build play test test-fast sanitize test-threads clean
+.PHONY: all deps deps-play build play test test-fast sanitize test-threads clean
 
 all: build
 
+# Everything the tests need; deps-play only what building and running the game needs.
 deps:
-	@bash scripts/installDeps.sh
+	@bash scripts/installDeps.sh test
+
+deps-play:
+	@bash scripts/installDeps.sh play
 
 # Warnings become errors only for the tests (and so for CI): a newer compiler's new warning
 # must not stop a player's build.
@@ -19,8 +24,13 @@ build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLANE_WERROR=$(WERROR)
 	cmake --build $(BUILD) -j $(JOBS)
 
-play: build
-	$(BUILD)/bin/vorlane
+# A quick first game: the program and its data alone, without the tests, in a folder of its
+# own so that the test build's configuration stays as it was.
+play: deps-play
+	cmake -S . -B $(PLAY_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
+		-DVORLANE_WERROR=$(WERROR)
+	cmake --build $(PLAY_BUILD) -j $(JOBS) --target vorlane
+	$(PLAY_BUILD)/bin/vorlane
 
 # Every test twice: with GCC, and with Clang under AddressSanitizer and UBSan; then the program
 # under ThreadSanitizer. Warnings are errors in all three.
@@ -44,4 +54,4 @@ test-threads: deps
 	bash tests/threads/playScriptedGames.sh $(THREAD_BUILD)/bin/vorlane
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(THREAD_BUILD)
+	rm -rf $(BUILD) $(PLAY_BUILD) $(SAN_BUILD) $(THREAD_BUILD)

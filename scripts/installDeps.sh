@@ -1,34 +1,48 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the game needs to build, run and be tested. Does nothing when
-# they are all present; runs apt-get update only when a package cannot be found.
+# Installs the Debian packages the game needs: `installDeps.sh play` what building and running
+# the game takes, `installDeps.sh test` (the default) that and everything the tests, the
+# sanitizer builds and the benchmarks take. Does nothing when they are all present; runs
+# apt-get update only when a package cannot be found.
 set -euo pipefail
 
-packages=(
+play_packages=(
   build-essential      # g++ 12 and make
-  clang                # the second compiler; the sanitizer build uses it
-  libclang-rt-14-dev   # libFuzzer, for the sanitizer build's fuzz tests
-  clang-format         # the code-format check among the tests
   cmake                # the build
   pkg-config           # finds freeglut, SDL2_mixer and stb
   freeglut3-dev        # window, keyboard and the wire spheres
   libgl-dev            # OpenGL 1.x
   libx11-dev           # reading the keyboard state when the window loses focus
-  libxtst-dev          # end-to-end tests press keys in the game window
   libsdl2-mixer-dev    # sound playback, and SDL2 for it and the gamepads
   libasound2-dev       # quietening ALSA's own complaint when there is no sound card
   libstb-dev           # image loading and PNG screenshots
+  libgl1-mesa-dri      # Mesa's drivers: OpenGL without a vendor's driver, and for Xvfb
+)
+
+test_packages=(
+  clang                # the second compiler; the sanitizer build uses it
+  libclang-rt-14-dev   # libFuzzer, for the sanitizer build's fuzz tests
+  clang-format         # the code-format check among the tests
+  libxtst-dev          # end-to-end tests press keys in the game window
   libgtest-dev         # unit tests
   libgmock-dev         # unit tests (GoogleTest's matchers)
   libbenchmark-dev     # benchmarks
   xvfb                 # a virtual display for the end-to-end tests
   xauth                # xvfb-run needs it
-  libgl1-mesa-dri      # Mesa's software renderer, for Xvfb
   desktop-file-utils   # the install test validates the desktop entry
   appstream            # the install test validates the AppStream metainfo
   lintian              # the package test holds the .deb to lintian
   valgrind             # the memory test runs the program under memcheck
   gdb                  # the allocation-failure test counts the game's allocations
 )
+
+case "${1:-test}" in
+  play) packages=("${play_packages[@]}") ;;
+  test) packages=("${play_packages[@]}" "${test_packages[@]}") ;;
+  *)
+    echo "usage: $0 [play|test]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
