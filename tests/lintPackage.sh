@@ -20,6 +20,18 @@ if [ ${#debs[@]} -ne 1 ]; then
   exit 1
 fi
 
+# The package's version and the changelog's top entry move together, or the changelog
+# speaks of another package than the one it comes in.
+packaged=$(dpkg-deb -f "${debs[0]}" Version)
+mkdir "$out/unpacked"
+dpkg-deb -x "${debs[0]}" "$out/unpacked"
+logged=$(gzip -dc "$out/unpacked/usr/share/doc/vorlane/changelog.Debian.gz" |
+  dpkg-parsechangelog -l - -S Version)
+if [ "$packaged" != "$logged" ]; then
+  echo "the package is version $packaged but its changelog's top entry is $logged"
+  exit 1
+fi
+
 # Informational tags are shown but do not fail; root may run it (CI does). A lintian that
 # cannot run at all fails too.
 status=0
