@@ -37,5 +37,15 @@ void glTexCoord2f(GLfloat, GLfloat) {}
 void glTexEnvi(GLenum, GLenum, GLint) {}
 void glBlendFunc(GLenum, GLenum) {}
 void glutWireSphere(double, GLint, GLint) {}
+void glGetIntegerv(GLenum, GLint* values) { *values = 0; }
+void glGenTextures(GLsizei count, GLuint* names) {
+  for (GLsizei i = 0; i < count; ++i) names[i] = 1;
+}
+void glDeleteTextures(GLsizei, const GLuint*) {}
+void glBindTexture(GLenum, GLuint) {}
+void glTexParameteri(GLenum, GLenum, GLint) {}
+void glCopyTexImage2D(GLenum, GLint, GLenum, GLint, GLint, GLsizei, GLsizei, GLint) {}
+void glPushAttrib(GLbitfield) {}
+void glPopAttrib() {}
 
 }  // extern "C"

@@ -23,7 +23,11 @@ struct Event {
     Quit,          // the window was closed, Esc pressed, or the process asked to end
     WindowHidden,  // minimised, hidden or wholly covered: a frame drawn now is not seen
     WindowShown,
-    MuteKey,  // the key that mutes and unmutes all sound (M) was pressed
+    MuteKey,      // the key that mutes and unmutes all sound (M) was pressed
+    PauseKey,     // the key that pauses and resumes (P, or the keyboard's Pause) was pressed
+    FocusGained,  // the window has the keyboard's focus
+    FocusLost,    // and lost it again
+    Redraw,       // the window needs its picture again (shown, uncovered or resized)
   };
   Kind kind = Kind::Quit;
   int button = 0;
@@ -75,6 +79,8 @@ int loadSound(const char* name, unsigned flags, const char* path);
 int playSound(const char* name);
 // Silences all sound, or brings it back; what plays goes on meanwhile, unheard.
 void muteSound(bool muted);
+// Holds every sound where it is, or lets it go on from there.
+void pauseSound(bool paused);
 int loadImage(const char* name, const char* path);
 int bindTexture(const char* name);
 

@@ -17,6 +17,10 @@ enum class ButtonSource : unsigned { Keyboard = 1u << 0, Script = 1u << 1, Pad =
 namespace input {
 // Applies a button event from the platform; other events are not the buttons' business.
 void apply(const platform::Event& event);
+// While on (the game is paused), button events wait; turned off, the holds they leave are
+// applied at once, so a button pressed meanwhile and still held counts as pressed from then,
+// and one pressed and let go meanwhile never counts.
+void defer(bool on);
 // Sets one source's hold on a button; out-of-range ids are ignored.
 void setHeld(int id, ButtonSource source, bool held);
 bool isHeldBy(int id, ButtonSource source);
@@ -27,6 +31,16 @@ void applyScript(long frame);
 // Releases every hold; counters keep their values, as they do for the whole run.
 void reset();
 }  // namespace input
+
+namespace pause {
+// Keeps the frame just drawn (the back buffer, before it is presented) as the paused picture.
+void keepFrame(int width, int height);
+// Draws the kept frame over the whole window, dimmed, under a pause sign and the key that
+// resumes; scale is the size of one of the game's pixels in the window's.
+void drawPaused(int width, int height, double scale);
+// Lets the kept frame go.
+void forget();
+}  // namespace pause
 
 namespace memory {
 // Live allocations made through qe::operator new.

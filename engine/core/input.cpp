@@ -16,6 +16,15 @@ struct Button {
 
 std::array<Button, QeButtonCount> buttons{};
 
+// A button's last hold by each device while events wait (-1: no change).
+struct Deferred {
+  int keyboard = -1;
+  int pad = -1;
+};
+
+bool deferring = false;
+std::array<Deferred, QeButtonCount> deferred{};
+
 bool validId(int id) { return id >= 0 && id < QeButtonCount; }
 
 }  // namespace
@@ -25,7 +34,26 @@ void apply(const platform::Event& event) {
   if (!down && event.kind != platform::Event::Kind::ButtonUp) return;
   const ButtonSource source =
       event.device == platform::InputDevice::Pad ? ButtonSource::Pad : ButtonSource::Keyboard;
+  if (!validId(event.button)) return;
+  if (deferring) {
+    Deferred& later = deferred[static_cast<size_t>(event.button)];
+    (source == ButtonSource::Pad ? later.pad : later.keyboard) = down ? 1 : 0;
+    return;
+  }
   setHeld(event.button, source, down);
+}
+
+void defer(bool on) {
+  if (on == deferring) return;
+  deferring = on;
+  if (on) return;
+  // What the keys and pads hold now, as if pressed and let go at this moment.
+  for (int id = 0; id < QeButtonCount; ++id) {
+    Deferred& later = deferred[static_cast<size_t>(id)];
+    if (later.keyboard >= 0) setHeld(id, ButtonSource::Keyboard, later.keyboard == 1);
+    if (later.pad >= 0) setHeld(id, ButtonSource::Pad, later.pad == 1);
+    later = Deferred{};
+  }
 }
 
 void setHeld(int id, ButtonSource source, bool held) {
@@ -60,6 +88,8 @@ void applyScript(long frame) {
 }
 
 void reset() {
+  deferring = false;
+  deferred = {};
   // Counters keep counting: the game remembers the last press it saw for the whole run.
   for (Button& button : buttons) {
     if (button.heldBy != 0) ++button.counter;

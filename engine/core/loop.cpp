@@ -20,6 +20,8 @@ namespace {
 constexpr int MaxFrameFunctions = 16;
 // While the window cannot be seen the loop only looks at events now and then.
 constexpr double HiddenPollSeconds = 0.1;
+// A paused game looks for the key that resumes it this often, and otherwise sleeps.
+constexpr double PausedPollSeconds = 0.05;
 
 struct Core {
   QeProgramInfo program;
@@ -42,6 +44,12 @@ struct Core {
   bool quit = false;
   bool visible = true;
   bool muted = false;
+  // Pausing: asked for (it begins after the frame being drawn), on, and since when.
+  bool pauseAsked = false;
+  bool paused = false;
+  double pausedSince = 0.0;
+  bool pausedPictureStale = false;      // the window wants the paused picture drawn again
+  bool hadFocus = false;                // only a focus the window had can be lost
   std::vector<platform::Event> events;  // reused from turn to turn
 };
 
@@ -107,6 +115,27 @@ void beginFrame() {
   }
 }
 
+// Scripted runs (tests, replays of a script) never pause by themselves.
+bool scripted() { return !core.options.presses.empty() || core.options.fixedDt > 0.0; }
+
+void beginPause(int width, int height) {
+  core.pauseAsked = false;
+  core.paused = true;
+  core.pausedSince = platform::now();
+  pause::keepFrame(width, height);
+  pause::drawPaused(width, height, core.pictureScale);
+  platform::pauseSound(true);
+  input::defer(true);
+}
+
+void resume() {
+  core.paused = false;
+  // The game's clock stood still meanwhile.
+  core.startTime += platform::now() - core.pausedSince;
+  platform::pauseSound(false);
+  input::defer(false);
+}
+
 // Reads the platform's events since the last turn. Returns false once the run is to end.
 bool handleEvents() {
   core.events.clear();
@@ -121,6 +150,23 @@ bool handleEvents() {
         break;
       case platform::Event::Kind::WindowShown:
         core.visible = true;
+        core.pausedPictureStale = true;
+        break;
+      case platform::Event::Kind::Redraw:
+        core.pausedPictureStale = true;
+        break;
+      case platform::Event::Kind::PauseKey:
+        if (core.paused) {
+          resume();
+        } else {
+          core.pauseAsked = !core.pauseAsked;
+        }
+        break;
+      case platform::Event::Kind::FocusGained:
+        core.hadFocus = true;
+        break;
+      case platform::Event::Kind::FocusLost:
+        if (core.hadFocus && !scripted() && !core.paused) core.pauseAsked = true;
         break;
       case platform::Event::Kind::MuteKey:
         core.muted = !core.muted;
@@ -239,8 +285,21 @@ int qeForever() {
   while (engine::handleEvents()) {
     if (!core.visible) {
       const double now = engine::platform::now();
-      if (hiddenSince < 0.0) hiddenSince = now;
+      // A paused game's clock stands still anyway.
+      if (hiddenSince < 0.0 && !core.paused) hiddenSince = now;
       engine::platform::sleepUntil(now + engine::HiddenPollSeconds);
+      continue;
+    }
+    if (core.paused) {
+      // Nothing moves: the picture is drawn only when the window needs it.
+      int width = 0;
+      int height = 0;
+      if (core.pausedPictureStale && engine::platform::windowSize(&width, &height)) {
+        core.pausedPictureStale = false;
+        engine::pause::drawPaused(width, height, core.pictureScale);
+        engine::platform::presentFrame();
+      }
+      engine::platform::sleepUntil(engine::platform::now() + engine::PausedPollSeconds);
       continue;
     }
     if (hiddenSince >= 0.0) {
@@ -255,6 +314,11 @@ int qeForever() {
     bool last = options.frames > 0 && frame >= options.frames;
     // Every frame is kept while a screenshot is wanted: the run may end by Esc or a close.
     if (!options.screenshot.empty()) drew = engine::platform::captureFrame() || drew;
+    int width = 0;
+    int height = 0;
+    if (core.pauseAsked && engine::platform::windowSize(&width, &height)) {
+      engine::beginPause(width, height);
+    }
     double beforePresent = engine::platform::now();
     engine::platform::presentFrame();
     pacer.presented(engine::platform::now() - beforePresent);
@@ -262,6 +326,8 @@ int qeForever() {
     engine::updateFpsTitle(frame, core.frameTime, fpsFrame, fpsTime);
     if (!fixedStep) pacer.wait();
   }
+  if (core.paused) engine::resume();
+  engine::pause::forget();
   if (drew && !engine::platform::writeScreenshot(options.screenshot.c_str())) {
     core.screenshotFailed = true;
   }

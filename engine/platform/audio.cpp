@@ -224,6 +224,15 @@ void muteSound(bool muted) {
   if (audio.mixerOpen) Mix_Volume(-1, muted ? 0 : MIX_MAX_VOLUME);
 }
 
+void pauseSound(bool paused) {
+  if (!audio.mixerOpen) return;
+  if (paused) {
+    Mix_Pause(-1);
+  } else {
+    Mix_Resume(-1);
+  }
+}
+
 int playSound(const char* name) {
   if (name == nullptr) return -1;
   const auto found = audio.sounds.find(name);

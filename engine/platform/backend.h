@@ -40,6 +40,11 @@ void keepWatchingDisplay();
 void unwatchDisplay();
 // Our own connection, for reading the keymap; null when there is none.
 _XDisplay* ownDisplay();
+// Watches the game's window on our own connection for what freeglut does not report: the
+// keyboard's focus coming and going, and the Pause key.
+void watchWindow(unsigned long window);
+// Reports what our own connection has seen since the last call.
+void pumpWatchedWindow();
 // True once the server has closed our connection: it has gone. Safe in a signal handler.
 bool displayGone();
 // Says that the display closed and ends the process with status 1.

@@ -5,6 +5,7 @@
 // on the dead connection first (as Mesa's GLX can while the window opens), through a crash
 // handler that finds our connection closed by the server.
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -105,5 +106,29 @@ void backend::unwatchDisplay() {
 }
 
 Display* backend::ownDisplay() { return watch.display; }
+
+void backend::watchWindow(unsigned long window) {
+  // Key presses reach every client that asks for them, so freeglut still has its own.
+  if (watch.display != nullptr) XSelectInput(watch.display, window, FocusChangeMask | KeyPressMask);
+}
+
+void backend::pumpWatchedWindow() {
+  if (watch.display == nullptr) return;
+  while (XPending(watch.display) > 0) {
+    XEvent event;
+    XNextEvent(watch.display, &event);
+    // Focus passing within the window, or held by a grab for a moment (a window manager's
+    // key binding, say), is not the player going elsewhere.
+    const bool passing = event.xfocus.detail == NotifyInferior || event.xfocus.mode == NotifyGrab ||
+                         event.xfocus.mode == NotifyUngrab;
+    if (event.type == FocusIn && !passing) {
+      report({Event::Kind::FocusGained});
+    } else if (event.type == FocusOut && !passing) {
+      report({Event::Kind::FocusLost});
+    } else if (event.type == KeyPress && XLookupKeysym(&event.xkey, 0) == XK_Pause) {
+      report({Event::Kind::PauseKey});
+    }
+  }
+}
 
 }  // namespace engine::platform

@@ -1,6 +1,7 @@
 // The keys: freeglut's key callbacks turned into button events, Esc into a quit, M into
-// muting and F11 into full screen. Our own X connection reads the keymap, to let go of keys
-// released while the window did not have the focus.
+// muting, P into pausing and F11 into full screen (the Pause key, which freeglut does not
+// report, comes through our own X connection: displayWatch.cpp). Our own X connection reads the
+// keymap, to let go of keys released while the window did not have the focus.
 #include <GL/freeglut.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -83,6 +84,10 @@ void onKeyDown(unsigned char key, int, int) {
   // Keys of the engine's own, not buttons: they reach no counter.
   if (key == 'm' || key == 'M') {
     backend::report({Event::Kind::MuteKey});
+    return;
+  }
+  if (key == 'p' || key == 'P') {
+    backend::report({Event::Kind::PauseKey});
     return;
   }
   const int index = findKey(false, key);

@@ -72,6 +72,7 @@ void stop() {
 
 void pollEvents(std::vector<Event>& events) {
   backend::pumpWindowEvents();
+  backend::pumpWatchedWindow();
   backend::releaseKeysUpOnServer();
   backend::pumpPads();
   events.insert(events.end(), backendState.pending.begin(), backendState.pending.end());

@@ -56,8 +56,13 @@ void onClose() {
   backend::report({Event::Kind::Quit});
 }
 
-// The core draws and presents from its own loop.
-void onDisplay() {}
+// The core draws and presents from its own loop; a paused game draws only when asked.
+void onDisplay() { backend::report({Event::Kind::Redraw}); }
+
+void onReshape(int width, int height) {
+  glViewport(0, 0, width, height);
+  backend::report({Event::Kind::Redraw});
+}
 
 // freeglut reports a minimised window as hidden, and one under others as fully covered.
 void onWindowStatus(int status) {
@@ -78,6 +83,7 @@ void nameWindowClass() {
   hint.res_name = programName.data();
   hint.res_class = programName.data();
   XSetClassHint(display, window, &hint);
+  backend::watchWindow(window);
   XFlush(display);
 }
 
@@ -111,6 +117,7 @@ bool backend::openWindow(int argc, char** argv, const char* name, int width, int
   }
   nameWindowClass();
   glutDisplayFunc(onDisplay);
+  glutReshapeFunc(onReshape);
   glutCloseFunc(onClose);
   glutWindowStatusFunc(onWindowStatus);
   // A full-screen request made before freeglut has handled the new window's first events

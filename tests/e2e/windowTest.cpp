@@ -152,6 +152,75 @@ TEST(Desktop, MatchesTheWindowToItsEntryByClass) {
   EXPECT_EQ(run.exitStatus, 0) << run.errors;
 }
 
+double meanBrightness(const Picture& picture) {
+  double sum = 0;
+  for (unsigned char v : picture.rgb) sum += v;
+  return picture.rgb.empty() ? 0.0 : sum / static_cast<double>(picture.rgb.size());
+}
+
+// Waits for the window to show something that passes a test, or gives up.
+template <typename Test>
+Picture waitForPicture(const std::string& display, unsigned long window, Test test) {
+  Picture picture;
+  for (int i = 0; i < 100; ++i) {
+    picture = grabWindow(display, window);
+    if (test(picture)) break;
+    usleep(50000);
+  }
+  return picture;
+}
+
+// P freezes the picture, dimmed, under a pause sign in the middle; P again brings the game
+// back as it was.
+TEST(Pause, ShowsTheFrozenPictureDimmedUnderASignAndResumes) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.ok());
+  RunningProgram program(Program, {}, display.name(), {"SDL_AUDIODRIVER=dummy"});
+  unsigned long window = findWindow(display.name(), Title, 30.0);
+  ASSERT_NE(window, 0u) << "no window";
+  ASSERT_TRUE(waitForDrawing(display.name(), 30.0));
+  const Picture playing = grabWindow(display.name(), window);
+  ASSERT_EQ(playing.width, 800);
+  const double lit = meanBrightness(playing);
+
+  ASSERT_TRUE(sendKey(display.name(), window, "p"));
+  const Picture paused = waitForPicture(display.name(), window, [&](const Picture& p) {
+    return p.width == 800 && meanBrightness(p) < lit * 0.8;
+  });
+  ASSERT_EQ(paused.width, 800);
+  // Dimmed: the title's white letters are grey now; only the sign's bars are white.
+  int dimmedLetters = 0;
+  int whiteOutsideTheSign = 0;
+  for (int y = 0; y < playing.height; ++y) {
+    for (int x = 0; x < playing.width; ++x) {
+      const bool inSign = x >= 290 && x <= 510 && y >= 200 && y <= 380;
+      const unsigned char* was = playing.at(x, y);
+      const unsigned char* now = paused.at(x, y);
+      if (was[0] > 200 && now[0] > 40 && now[0] < 130) ++dimmedLetters;
+      if (!inSign && now[0] > 200) ++whiteOutsideTheSign;
+    }
+  }
+  EXPECT_GT(dimmedLetters, 2000);
+  EXPECT_EQ(whiteOutsideTheSign, 0);
+  // The two bars of the sign, either side of the centre.
+  EXPECT_GT(paused.at(378, 260)[0], 200);
+  EXPECT_GT(paused.at(422, 260)[0], 200);
+  EXPECT_LT(paused.at(400, 260)[0], 130);
+  // Frozen: nothing moves while paused.
+  usleep(300000);
+  const Picture later = grabWindow(display.name(), window);
+  EXPECT_EQ(later.rgb, paused.rgb);
+
+  ASSERT_TRUE(sendKey(display.name(), window, "p"));
+  const Picture resumed = waitForPicture(display.name(), window, [&](const Picture& p) {
+    return p.width == 800 && meanBrightness(p) > lit * 0.9;
+  });
+  EXPECT_GT(meanBrightness(resumed), lit * 0.9);
+  ASSERT_TRUE(closeWindow(display.name(), window));
+  ProgramRun run = program.wait();
+  EXPECT_EQ(run.exitStatus, 0) << run.errors;
+}
+
 // The virtual display's screen is 1024 x 768, so full screen has the game's own shape.
 INSTANTIATE_TEST_SUITE_P(
     Sizes, Window,

@@ -49,6 +49,10 @@ void pollEvents(std::vector<Event>& events) {
   }
   events.insert(events.end(), fake.queuedEvents.begin(), fake.queuedEvents.end());
   fake.queuedEvents.clear();
+  const auto scheduled = fake.eventsAtPoll.find(++fake.polls);
+  if (scheduled != fake.eventsAtPoll.end()) {
+    events.insert(events.end(), scheduled->second.begin(), scheduled->second.end());
+  }
   long& left = fake.pumpsBeforeClose;
   if (left == 0) events.push_back({Event::Kind::Quit});
   if (left > 0) --left;
@@ -92,6 +96,7 @@ int loadSound(const char* name, unsigned flags, const char* path) {
 }
 
 void muteSound(bool muted) { state().muted = muted; }
+void pauseSound(bool paused) { state().soundPaused = paused; }
 
 int playSound(const char* name) {
   state().soundsPlayed.push_back(name);

@@ -32,7 +32,9 @@ struct State {
   long hiddenPumps = -1;
   bool hidden = false;
   std::vector<engine::platform::Event> queuedEvents;  // handed over by the next poll
-  std::string programFolder = ".";                    // what programFolder() says
+  std::map<long, std::vector<engine::platform::Event>> eventsAtPoll;  // polls count from 1
+  long polls = 0;
+  std::string programFolder = ".";  // what programFolder() says
   bool vsyncAccepted = false;
   std::string title;
   bool pointerVisible = true;
@@ -40,6 +42,7 @@ struct State {
   std::map<std::string, int> soundLoadResult;  // default 0
   std::vector<std::string> soundsPlayed;
   bool muted = false;
+  bool soundPaused = false;
   std::vector<std::string> imagesLoaded;       // "name=path"
   std::map<std::string, int> imageLoadResult;  // default 0
   std::vector<std::string> texturesBound;

@@ -178,6 +178,33 @@ void glTexEnvi(GLenum target, GLenum name, GLint value) {
 void glBlendFunc(GLenum s, GLenum d) {
   record("glBlendFunc", {static_cast<double>(s), static_cast<double>(d)});
 }
+// The paused picture's texture: a name handed out, the copy and its settings recorded.
+void glGetIntegerv(GLenum name, GLint* values) {
+  record("glGetIntegerv", {static_cast<double>(name)});
+  if (values != nullptr) *values = 0;
+}
+void glGenTextures(GLsizei count, GLuint* names) {
+  static GLuint next = 0;
+  record("glGenTextures", {static_cast<double>(count)});
+  for (GLsizei i = 0; i < count; ++i) names[i] = ++next;
+}
+void glDeleteTextures(GLsizei count, const GLuint*) {
+  record("glDeleteTextures", {static_cast<double>(count)});
+}
+void glBindTexture(GLenum target, GLuint texture) {
+  record("glBindTexture", {static_cast<double>(target), static_cast<double>(texture)});
+}
+void glTexParameteri(GLenum target, GLenum name, GLint value) {
+  record("glTexParameteri",
+         {static_cast<double>(target), static_cast<double>(name), static_cast<double>(value)});
+}
+void glCopyTexImage2D(GLenum, GLint, GLenum, GLint x, GLint y, GLsizei width, GLsizei height,
+                      GLint) {
+  record("glCopyTexImage2D", {static_cast<double>(x), static_cast<double>(y),
+                              static_cast<double>(width), static_cast<double>(height)});
+}
+void glPushAttrib(GLbitfield mask) { record("glPushAttrib", {static_cast<double>(mask)}); }
+void glPopAttrib() { record("glPopAttrib", {}); }
 void glutWireSphere(double radius, GLint slices, GLint stacks) {
   record("glutWireSphere", {radius, static_cast<double>(slices), static_cast<double>(stacks)});
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -390,6 +391,111 @@ TEST_F(Engine, TheMuteKeyTogglesAllSoundAndMuteStartsMuted) {
               0);
     EXPECT_EQ(mutedAt, (std::vector<bool>{startMuted, !startMuted, startMuted}));
     for (int id = 0; id < QeButtonCount; ++id) EXPECT_EQ(qeInpButton(id) % 2, 0u) << id;
+  }
+}
+
+// Pausing: what each frame that ran saw.
+struct SeenFrame {
+  double time;
+  unsigned fire;
+  unsigned thrust;
+  bool soundPaused;
+};
+std::vector<SeenFrame> seenFrames;
+int recordSeenFrame() {
+  seenFrames.push_back({qeTimeFrame(), qeInpButton(QeButtonFire), qeInpButton(QeButtonThrust),
+                        fakeplatform::state().soundPaused});
+  return 0;
+}
+int runSeeingLoop() {
+  qeObjAddFnc(recordSeenFrame);
+  return qeForever();
+}
+
+using engine::platform::Event;
+using engine::platform::InputDevice;
+
+// P asks for a pause, which begins once the frame being drawn is on the screen: from then on
+// no frame runs, no time passes for the game, sound waits and buttons wait for the resume.
+TEST_F(Engine, APauseStopsFramesClockSoundAndButtonsUntilTheResume) {
+  auto& fake = fakeplatform::state();
+  fake.timeStepPerCall = 0.001;
+  fake.eventsAtPoll = {
+      {2, {{Event::Kind::PauseKey}}},
+      // Paused: fire pressed and still held at the resume, thrust tapped, the window uncovered.
+      {3,
+       {{Event::Kind::ButtonDown, QeButtonFire, InputDevice::Keyboard},
+        {Event::Kind::ButtonDown, QeButtonThrust, InputDevice::Pad},
+        {Event::Kind::ButtonUp, QeButtonThrust, InputDevice::Pad}}},
+      {5, {{Event::Kind::Redraw}}},
+      {8, {{Event::Kind::PauseKey}}},
+      {10, {{Event::Kind::Quit}}},
+  };
+  seenFrames.clear();
+  const char* argv[] = {"vorlane", nullptr};
+  ASSERT_EQ(qeEntryPoint(1, const_cast<char**>(argv), runSeeingLoop, QeInterfaceVersion), 0);
+  // Frames at polls 1 and 2 (the pause begins after it), then 8 (the resume) and 9.
+  ASSERT_EQ(seenFrames.size(), 4u);
+  // The clock moved on by a frame's pacing across the pause, not by the pause.
+  EXPECT_LT(seenFrames[2].time - seenFrames[1].time, 0.03);
+  EXPECT_GT(seenFrames[2].time - seenFrames[1].time, 0.0);
+  // Fire, pressed during the pause and still held, counts from the resume; the tap never.
+  EXPECT_EQ(seenFrames[1].fire % 2, 0u);
+  EXPECT_EQ(seenFrames[2].fire, seenFrames[1].fire + 1);
+  EXPECT_EQ(seenFrames[2].thrust, seenFrames[1].thrust);
+  EXPECT_FALSE(seenFrames[2].soundPaused);
+  // Four frames presented, and the paused picture: as it began and when it was uncovered.
+  EXPECT_EQ(fake.presented, 5);
+  EXPECT_EQ(glrec::count("glCopyTexImage2D"), 1u);
+  EXPECT_EQ(glrec::count("glPushAttrib"), 2u);
+  EXPECT_EQ(glrec::count("glPushAttrib"), glrec::count("glPopAttrib"));
+}
+
+// Only a focus the window had and lost pauses, a scripted run never pauses by itself, and
+// the focus coming back does not resume.
+TEST_F(Engine, LosingAFocusTheWindowHadPausesUnlessTheRunIsScripted) {
+  const struct {
+    const char* name;
+    std::vector<const char*> args;
+    std::map<long, std::vector<Event>> events;
+    size_t frames;
+  } cases[] = {
+      {"never had the focus", {}, {{2, {{Event::Kind::FocusLost}}}}, 6},
+      {"had and lost it",
+       {},
+       {{2, {{Event::Kind::FocusGained}}}, {3, {{Event::Kind::FocusLost}}}},
+       3},
+      {"and got it back",
+       {},
+       {{2, {{Event::Kind::FocusGained}}},
+        {3, {{Event::Kind::FocusLost}}},
+        {5, {{Event::Kind::FocusGained}}}},
+       3},
+      {"scripted presses",
+       {"--press", "1:fire"},
+       {{2, {{Event::Kind::FocusGained}}}, {3, {{Event::Kind::FocusLost}}}},
+       6},
+      {"a fixed step",
+       {"--fixed-dt", "0.1"},
+       {{2, {{Event::Kind::FocusGained}}}, {3, {{Event::Kind::FocusLost}}}},
+       6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::resetCore();
+    fakeplatform::reset();
+    glrec::clear();
+    seenFrames.clear();
+    auto& fake = fakeplatform::state();
+    fake.eventsAtPoll = c.events;
+    fake.eventsAtPoll[7].push_back({Event::Kind::Quit});
+    std::vector<const char*> argv = {"vorlane"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    argv.push_back(nullptr);
+    ASSERT_EQ(qeEntryPoint(static_cast<int>(argv.size() - 1), const_cast<char**>(argv.data()),
+                           runSeeingLoop, QeInterfaceVersion),
+              0);
+    EXPECT_EQ(seenFrames.size(), c.frames);
   }
 }
 
