@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -175,10 +176,14 @@ Picture waitForPicture(const std::string& display, unsigned long window, Test te
 TEST(Pause, ShowsTheFrozenPictureDimmedUnderASignAndResumes) {
   VirtualDisplay display;
   ASSERT_TRUE(display.ok());
-  RunningProgram program(Program, {}, display.name(), {"SDL_AUDIODRIVER=dummy"});
+  // The sound, as SDL's disk driver writes it at a real device's pace: 16-bit mono samples.
+  const std::string raw = temporaryPath("paused-sound.raw");
+  RunningProgram program(Program, {}, display.name(),
+                         {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw});
   unsigned long window = findWindow(display.name(), Title, 30.0);
   ASSERT_NE(window, 0u) << "no window";
   ASSERT_TRUE(waitForDrawing(display.name(), 30.0));
+  usleep(500000);  // the music under way
   const Picture playing = grabWindow(display.name(), window);
   ASSERT_EQ(playing.width, 800);
   const double lit = meanBrightness(playing);
@@ -211,14 +216,36 @@ TEST(Pause, ShowsTheFrozenPictureDimmedUnderASignAndResumes) {
   const Picture later = grabWindow(display.name(), window);
   EXPECT_EQ(later.rgb, paused.rgb);
 
-  ASSERT_TRUE(sendKey(display.name(), window, "p"));
+  usleep(300000);
+
+  // The keyboard's Pause key resumes as P does.
+  ASSERT_TRUE(sendKey(display.name(), window, "Pause"));
   const Picture resumed = waitForPicture(display.name(), window, [&](const Picture& p) {
     return p.width == 800 && meanBrightness(p) > lit * 0.9;
   });
   EXPECT_GT(meanBrightness(resumed), lit * 0.9);
+  usleep(500000);
   ASSERT_TRUE(closeWindow(display.name(), window));
   ProgramRun run = program.wait();
   EXPECT_EQ(run.exitStatus, 0) << run.errors;
+
+  // The music went quiet while paused (some 0.6 s at the least) and sounded again after.
+  FILE* file = std::fopen(raw.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  std::vector<int16_t> samples(1 << 20);
+  samples.resize(std::fread(samples.data(), sizeof(int16_t), samples.size(), file));
+  std::fclose(file);
+  std::remove(raw.c_str());
+  size_t longestSilence = 0;
+  size_t silence = 0;
+  size_t lastSound = 0;
+  for (size_t i = 0; i < samples.size(); ++i) {
+    silence = samples[i] == 0 ? silence + 1 : 0;
+    if (samples[i] != 0) lastSound = i;
+    longestSilence = std::max(longestSilence, silence);
+  }
+  EXPECT_GT(longestSilence, 44100u / 2) << "the sound did not wait";
+  EXPECT_GT(lastSound + 44100 / 4, samples.size()) << "the sound did not come back";
 }
 
 // The virtual display's screen is 1024 x 768, so full screen has the game's own shape.
