@@ -308,6 +308,15 @@ bool waitForWindowSize(const std::string& displayName, unsigned long window, int
   return sized;
 }
 
+bool giveFocus(const std::string& displayName, unsigned long window) {
+  Display* display = XOpenDisplay(displayName.c_str());
+  if (!display) return false;
+  XSetInputFocus(display, window != 0 ? window : PointerRoot, RevertToPointerRoot, CurrentTime);
+  XSync(display, False);
+  XCloseDisplay(display);
+  return true;
+}
+
 WindowClass windowClass(const std::string& displayName, unsigned long window) {
   WindowClass found;
   Display* display = XOpenDisplay(displayName.c_str());

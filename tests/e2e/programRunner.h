@@ -101,5 +101,8 @@ struct WindowClass {
   std::string className;
 };
 WindowClass windowClass(const std::string& display, unsigned long window);
+// Gives the keyboard's focus to the window, as a click into it would; 0 gives it away, to
+// whatever is under the pointer, as a click elsewhere would.
+bool giveFocus(const std::string& display, unsigned long window);
 // What the window shows now; empty when it cannot be read (partly off the screen, say).
 Picture grabWindow(const std::string& display, unsigned long window);

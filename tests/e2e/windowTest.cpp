@@ -248,6 +248,33 @@ TEST(Pause, ShowsTheFrozenPictureDimmedUnderASignAndResumes) {
   EXPECT_GT(lastSound + 44100 / 4, samples.size()) << "the sound did not come back";
 }
 
+// A player switching to another window pauses the game; coming back does not resume it.
+TEST(Pause, LosingTheFocusPausesAndGettingItBackDoesNotResume) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.ok());
+  RunningProgram program(Program, {}, display.name(), {"SDL_AUDIODRIVER=dummy"});
+  unsigned long window = findWindow(display.name(), Title, 30.0);
+  ASSERT_NE(window, 0u) << "no window";
+  ASSERT_TRUE(waitForDrawing(display.name(), 30.0));
+  const double lit = meanBrightness(grabWindow(display.name(), window));
+  const auto dimmed = [&](const Picture& p) {
+    return p.width == 800 && meanBrightness(p) < lit * 0.8;
+  };
+  ASSERT_TRUE(giveFocus(display.name(), window));
+  usleep(300000);
+  EXPECT_FALSE(dimmed(grabWindow(display.name(), window))) << "having the focus paused it";
+  ASSERT_TRUE(giveFocus(display.name(), 0));
+  EXPECT_TRUE(dimmed(waitForPicture(display.name(), window, dimmed))) << "no pause";
+  ASSERT_TRUE(giveFocus(display.name(), window));
+  usleep(300000);
+  EXPECT_TRUE(dimmed(grabWindow(display.name(), window))) << "resumed by the focus";
+  ASSERT_TRUE(sendKey(display.name(), window, "p"));
+  EXPECT_FALSE(
+      dimmed(waitForPicture(display.name(), window, [&](const Picture& p) { return !dimmed(p); })));
+  ASSERT_TRUE(closeWindow(display.name(), window));
+  EXPECT_EQ(program.wait().exitStatus, 0);
+}
+
 // The virtual display's screen is 1024 x 768, so full screen has the game's own shape.
 INSTANTIATE_TEST_SUITE_P(
     Sizes, Window,
