@@ -102,7 +102,8 @@ void beginFrame() {
   glLineWidth(lineWidthFor(core.pictureScale));
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   // Clearing ignores the viewport (there is no scissor), so this blacks the bars as well.
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // Colour only: the window has no depth buffer (see window.cpp).
+  glClear(GL_COLOR_BUFFER_BIT);
   if (core.enabledOptions & QeOptionLighting) {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();

@@ -106,7 +106,9 @@ bool backend::openWindow(int argc, char** argv, const char* name, int width, int
   glutInit(&glutArgc, args.data());
   backend::keepWatchingDisplay();
   glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
-  glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH);
+  // No depth buffer: every camera the game draws under turns depth testing off, so one would
+  // never decide a pixel, and clearing it would cost the renderer as much as the colour.
+  glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA);
   glutInitWindowSize(width, height);
   state.open = true;
   state.window = glutCreateWindow("");

@@ -593,7 +593,9 @@ TEST_F(Engine, FramesDrawInTheLetterboxAndClearTheWholeWindow) {
   auto viewport = glrec::named("glViewport");
   ASSERT_EQ(viewport.size(), 1u);
   EXPECT_EQ(viewport[0].args, (std::vector<double>{400, 0, 800, 600}));
-  EXPECT_EQ(glrec::count("glClear"), 1u);
+  ASSERT_EQ(glrec::count("glClear"), 1u);
+  // Colour alone: there is no depth buffer to clear.
+  EXPECT_EQ(glrec::named("glClear")[0].args, (std::vector<double>{GL_COLOR_BUFFER_BIT}));
   // The game's units stay, and it is still told the real window size.
   qefnSysCamBitmap();
   EXPECT_EQ(glrec::named("glOrtho")[0].args, (std::vector<double>{0, 800, 600, 0, -100, 100}));

@@ -51,7 +51,8 @@ int qeEntryPoint(int argc, char** argv, QeGameMain gameMain, int interfaceVersio
 int qeObjAddFnc(QeFrameFunction function);
 
 // Runs frames until the window is closed, Esc is pressed or --frames has run out.
-// Each frame: clear colour (black) and depth, call the frame functions, present.
+// Each frame: clear to black, call the frame functions, present. The window has no depth
+// buffer: the engine's flat cameras draw in the order things are drawn.
 int qeForever();
 
 // Prints one line naming the allocations still live, or nothing when all were released.
