@@ -1,0 +1,528 @@
+/* Preloaded into a GL program to record the GL calls of a stretch of its frames, so that
+ * glReplay can draw the very same picture with none of the program's own work: the floor the
+ * program's drawing is measured against. Each wrapped call is passed on to the real one
+ * unchanged. Frames end at glXSwapBuffers (freeglut's glutSwapBuffers calls it, and calls GL
+ * through its own imports, so what glutWireSphere draws is caught here too).
+ *
+ *   VORLANE_RECORD_FILE    where the recording goes (nothing is recorded without it)
+ *   VORLANE_RECORD_FIRST   the first frame recorded, from 1 (default 1)
+ *   VORLANE_RECORD_FRAMES  how many frames are recorded (default 1)
+ *
+ * Before the first recorded frame every texture upload and state change is kept, without the
+ * drawing, so that the replay starts from the state the program had (the font, for one, is
+ * uploaded once at start-up). The form is in glRecording.h. */
+#define _GNU_SOURCE
+
+#include <GL/gl.h>
+#include <dlfcn.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "glRecording.h"
+
+static struct {
+  int started;
+  FILE* file;       /* null once the stretch is written, or when not recording */
+  long frame;       /* the frame being drawn, from 1 */
+  long first;
+  long last;
+  int insideBegin;  /* between glBegin and glEnd */
+} recorder;
+
+static void* lookUp(const char* name) {
+  void* found = dlsym(RTLD_NEXT, name);
+  if (found == NULL) {
+    fprintf(stderr, "glCallRecorder: no %s to pass calls on to\n", name);
+    abort();
+  }
+  return found;
+}
+
+/* dlsym hands back a function as an object pointer; POSIX makes this copy well defined. */
+#define REAL(name, result, params)        \
+  static result(*real) params;            \
+  if (real == NULL) {                     \
+    void* found = lookUp(#name);          \
+    memcpy(&real, &found, sizeof real);   \
+  }
+
+static void put(const void* bytes, size_t size) { fwrite(bytes, 1, size, recorder.file); }
+static void putOp(enum GlRecordingOp op) {
+  uint8_t byte = (uint8_t)op;
+  put(&byte, 1);
+}
+static void putU8(unsigned value) {
+  uint8_t byte = (uint8_t)value;
+  put(&byte, 1);
+}
+static void putU32(GLenum value) { put(&value, sizeof value); }
+static void putI32(GLint value) { put(&value, sizeof value); }
+static void putF(GLfloat value) { put(&value, sizeof value); }
+static void putD(GLdouble value) { put(&value, sizeof value); }
+
+static long envNumber(const char* name, long fallback) {
+  const char* text = getenv(name);
+  return text != NULL && *text != '\0' ? atol(text) : fallback;
+}
+
+static void start(void) {
+  recorder.started = 1;
+  recorder.frame = 1;
+  const char* path = getenv("VORLANE_RECORD_FILE");
+  if (path == NULL || *path == '\0') return;
+  recorder.first = envNumber("VORLANE_RECORD_FIRST", 1);
+  recorder.last = recorder.first + envNumber("VORLANE_RECORD_FRAMES", 1) - 1;
+  if (recorder.first < 1 || recorder.last < recorder.first) {
+    fprintf(stderr, "glCallRecorder: no frames to record\n");
+    return;
+  }
+  recorder.file = fopen(path, "wb");
+  if (recorder.file == NULL) {
+    perror("glCallRecorder");
+    return;
+  }
+  put(GL_RECORDING_MAGIC, strlen(GL_RECORDING_MAGIC));
+  if (recorder.first == 1) putOp(OpFrames);
+}
+
+/* Whether this call goes into the recording: any call in the recorded frames, and before them
+ * any that is not drawing. Colours and texture coordinates are drawing only inside glBegin. */
+enum { StateCall, DrawingCall, VertexDataCall };
+static int keep(int kind) {
+  if (!recorder.started) start();
+  if (recorder.file == NULL) return 0;
+  if (recorder.frame >= recorder.first) return 1;
+  if (kind == VertexDataCall) return !recorder.insideBegin;
+  return kind == StateCall;
+}
+
+void glXSwapBuffers(void* display, unsigned long drawable) {
+  REAL(glXSwapBuffers, void, (void*, unsigned long));
+  real(display, drawable);
+  if (!keep(StateCall)) {
+    ++recorder.frame;
+    return;
+  }
+  if (recorder.frame >= recorder.first) putOp(OpSwap);
+  if (recorder.frame == recorder.last) {
+    if (fclose(recorder.file) != 0) perror("glCallRecorder");
+    recorder.file = NULL;
+  } else if (recorder.frame + 1 == recorder.first) {
+    putOp(OpFrames);
+  }
+  ++recorder.frame;
+}
+
+void glBegin(GLenum mode) {
+  REAL(glBegin, void, (GLenum));
+  real(mode);
+  if (keep(DrawingCall)) {
+    putOp(OpBegin);
+    putU32(mode);
+  }
+  recorder.insideBegin = 1;
+}
+
+void glEnd(void) {
+  REAL(glEnd, void, (void));
+  real();
+  recorder.insideBegin = 0;
+  if (keep(DrawingCall)) putOp(OpEnd);
+}
+
+void glVertex2f(GLfloat x, GLfloat y) {
+  REAL(glVertex2f, void, (GLfloat, GLfloat));
+  real(x, y);
+  if (!keep(DrawingCall)) return;
+  putOp(OpVertex2f);
+  putF(x);
+  putF(y);
+}
+
+void glVertex3f(GLfloat x, GLfloat y, GLfloat z) {
+  REAL(glVertex3f, void, (GLfloat, GLfloat, GLfloat));
+  real(x, y, z);
+  if (!keep(DrawingCall)) return;
+  putOp(OpVertex3f);
+  putF(x);
+  putF(y);
+  putF(z);
+}
+
+void glVertex3fv(const GLfloat* v) {
+  REAL(glVertex3fv, void, (const GLfloat*));
+  real(v);
+  if (!keep(DrawingCall)) return;
+  putOp(OpVertex3f);
+  put(v, 3 * sizeof *v);
+}
+
+void glVertex2i(GLint x, GLint y) {
+  REAL(glVertex2i, void, (GLint, GLint));
+  real(x, y);
+  if (!keep(DrawingCall)) return;
+  putOp(OpVertex2i);
+  putI32(x);
+  putI32(y);
+}
+
+void glTexCoord2f(GLfloat s, GLfloat t) {
+  REAL(glTexCoord2f, void, (GLfloat, GLfloat));
+  real(s, t);
+  if (!keep(VertexDataCall)) return;
+  putOp(OpTexCoord2f);
+  putF(s);
+  putF(t);
+}
+
+void glColor3ub(GLubyte r, GLubyte g, GLubyte b) {
+  REAL(glColor3ub, void, (GLubyte, GLubyte, GLubyte));
+  real(r, g, b);
+  if (!keep(VertexDataCall)) return;
+  putOp(OpColor3ub);
+  putU8(r);
+  putU8(g);
+  putU8(b);
+}
+
+void glColor4ub(GLubyte r, GLubyte g, GLubyte b, GLubyte a) {
+  REAL(glColor4ub, void, (GLubyte, GLubyte, GLubyte, GLubyte));
+  real(r, g, b, a);
+  if (!keep(VertexDataCall)) return;
+  putOp(OpColor4ub);
+  putU8(r);
+  putU8(g);
+  putU8(b);
+  putU8(a);
+}
+
+void glColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
+  REAL(glColor4f, void, (GLfloat, GLfloat, GLfloat, GLfloat));
+  real(r, g, b, a);
+  if (!keep(VertexDataCall)) return;
+  putOp(OpColor4f);
+  putF(r);
+  putF(g);
+  putF(b);
+  putF(a);
+}
+
+void glColor4fv(const GLfloat* v) {
+  REAL(glColor4fv, void, (const GLfloat*));
+  real(v);
+  if (!keep(VertexDataCall)) return;
+  putOp(OpColor4f);
+  put(v, 4 * sizeof *v);
+}
+
+void glRasterPos2i(GLint x, GLint y) {
+  REAL(glRasterPos2i, void, (GLint, GLint));
+  real(x, y);
+  if (!keep(StateCall)) return;
+  putOp(OpRasterPos2i);
+  putI32(x);
+  putI32(y);
+}
+
+/* A draw from client arrays keeps the vertices it used, gathered in its order, so that the
+ * replay draws them as one plain array. Only float positions and normals are kept: that is all
+ * freeglut's wireframes use; anything else is said, so a picture that then differs is
+ * explained. */
+static int arraysUsable(void) {
+  static int warned;
+  GLint buffer = 0;
+  glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &buffer);
+  GLint vertexType = 0;
+  glGetIntegerv(GL_VERTEX_ARRAY_TYPE, &vertexType);
+  GLint normalType = GL_FLOAT;
+  if (glIsEnabled(GL_NORMAL_ARRAY)) glGetIntegerv(GL_NORMAL_ARRAY_TYPE, &normalType);
+  const int usable = glIsEnabled(GL_VERTEX_ARRAY) && buffer == 0 && vertexType == GL_FLOAT &&
+                     normalType == GL_FLOAT && !glIsEnabled(GL_COLOR_ARRAY) &&
+                     !glIsEnabled(GL_TEXTURE_COORD_ARRAY);
+  if (!usable && !warned) {
+    warned = 1;
+    fputs("glCallRecorder: a draw from arrays other than float vertices and normals in client "
+          "memory is not recorded\n", stderr);
+  }
+  return usable;
+}
+
+static const GLfloat* arrayElement(GLenum pointerName, GLenum strideName, GLint size,
+                                   GLint index) {
+  void* pointer = NULL;
+  glGetPointerv(pointerName, &pointer);
+  GLint stride = 0;
+  glGetIntegerv(strideName, &stride);
+  if (stride == 0) stride = size * (GLint)sizeof(GLfloat);
+  return (const GLfloat*)(const void*)((const char*)pointer + (long)index * stride);
+}
+
+static void putArrayDraw(GLenum mode, GLsizei count, const GLint* indices, GLint first) {
+  GLint size = 0;
+  glGetIntegerv(GL_VERTEX_ARRAY_SIZE, &size);
+  const int normals = glIsEnabled(GL_NORMAL_ARRAY);
+  putOp(OpDrawArrays);
+  putU32(mode);
+  putI32(count);
+  putU8((unsigned)size);
+  putU8((unsigned)normals);
+  for (GLint i = 0; i < count; ++i) {
+    const GLint index = indices != NULL ? indices[i] : first + i;
+    put(arrayElement(GL_VERTEX_ARRAY_POINTER, GL_VERTEX_ARRAY_STRIDE, size, index),
+        (size_t)size * sizeof(GLfloat));
+  }
+  for (GLint i = 0; normals && i < count; ++i) {
+    const GLint index = indices != NULL ? indices[i] : first + i;
+    put(arrayElement(GL_NORMAL_ARRAY_POINTER, GL_NORMAL_ARRAY_STRIDE, 3, index),
+        3 * sizeof(GLfloat));
+  }
+}
+
+void glDrawArrays(GLenum mode, GLint first, GLsizei count) {
+  REAL(glDrawArrays, void, (GLenum, GLint, GLsizei));
+  real(mode, first, count);
+  if (count > 0 && keep(DrawingCall) && arraysUsable()) putArrayDraw(mode, count, NULL, first);
+}
+
+void glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
+  REAL(glDrawElements, void, (GLenum, GLsizei, GLenum, const void*));
+  real(mode, count, type, indices);
+  if (count <= 0 || !keep(DrawingCall) || !arraysUsable()) return;
+  GLint* gathered = malloc((size_t)count * sizeof *gathered);
+  if (gathered == NULL) return;
+  for (GLsizei i = 0; i < count; ++i) {
+    if (type == GL_UNSIGNED_BYTE) gathered[i] = ((const GLubyte*)indices)[i];
+    else if (type == GL_UNSIGNED_SHORT) gathered[i] = ((const GLushort*)indices)[i];
+    else gathered[i] = (GLint)((const GLuint*)indices)[i];
+  }
+  putArrayDraw(mode, count, gathered, 0);
+  free(gathered);
+}
+
+void glClear(GLbitfield mask) {
+  REAL(glClear, void, (GLbitfield));
+  real(mask);
+  if (!keep(DrawingCall)) return;
+  putOp(OpClear);
+  putU32(mask);
+}
+
+void glClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
+  REAL(glClearColor, void, (GLfloat, GLfloat, GLfloat, GLfloat));
+  real(r, g, b, a);
+  if (!keep(StateCall)) return;
+  putOp(OpClearColor);
+  putF(r);
+  putF(g);
+  putF(b);
+  putF(a);
+}
+
+/* The calls that take enums alone, one or two. */
+#define ENUM_CALL(name, op)                 \
+  void name(GLenum value) {                 \
+    REAL(name, void, (GLenum));           \
+    real(value);                            \
+    if (!keep(StateCall)) return;           \
+    putOp(op);                              \
+    putU32(value);                          \
+  }
+#define ENUM2_CALL(name, op)                \
+  void name(GLenum first, GLenum second) {  \
+    REAL(name, void, (GLenum, GLenum));   \
+    real(first, second);                    \
+    if (!keep(StateCall)) return;           \
+    putOp(op);                              \
+    putU32(first);                          \
+    putU32(second);                         \
+  }
+#define VOID_CALL(name, op)                 \
+  void name(void) {                         \
+    REAL(name, void, (void));             \
+    real();                                 \
+    if (keep(StateCall)) putOp(op);         \
+  }
+
+ENUM_CALL(glEnable, OpEnable)
+ENUM_CALL(glDisable, OpDisable)
+ENUM_CALL(glCullFace, OpCullFace)
+ENUM_CALL(glDepthFunc, OpDepthFunc)
+ENUM_CALL(glDrawBuffer, OpDrawBuffer)
+ENUM_CALL(glPushAttrib, OpPushAttrib)
+ENUM_CALL(glMatrixMode, OpMatrixMode)
+ENUM2_CALL(glBlendFunc, OpBlendFunc)
+ENUM2_CALL(glPolygonMode, OpPolygonMode)
+ENUM2_CALL(glBindTexture, OpBindTexture)
+VOID_CALL(glPopAttrib, OpPopAttrib)
+VOID_CALL(glLoadIdentity, OpLoadIdentity)
+VOID_CALL(glPushMatrix, OpPushMatrix)
+VOID_CALL(glPopMatrix, OpPopMatrix)
+
+void glLineWidth(GLfloat width) {
+  REAL(glLineWidth, void, (GLfloat));
+  real(width);
+  if (!keep(StateCall)) return;
+  putOp(OpLineWidth);
+  putF(width);
+}
+
+void glViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
+  REAL(glViewport, void, (GLint, GLint, GLsizei, GLsizei));
+  real(x, y, width, height);
+  if (!keep(StateCall)) return;
+  putOp(OpViewport);
+  putI32(x);
+  putI32(y);
+  putI32(width);
+  putI32(height);
+}
+
+void glLoadMatrixf(const GLfloat* m) {
+  REAL(glLoadMatrixf, void, (const GLfloat*));
+  real(m);
+  if (!keep(StateCall)) return;
+  putOp(OpLoadMatrixf);
+  put(m, 16 * sizeof *m);
+}
+
+void glMultMatrixf(const GLfloat* m) {
+  REAL(glMultMatrixf, void, (const GLfloat*));
+  real(m);
+  if (!keep(StateCall)) return;
+  putOp(OpMultMatrixf);
+  put(m, 16 * sizeof *m);
+}
+
+void glTranslatef(GLfloat x, GLfloat y, GLfloat z) {
+  REAL(glTranslatef, void, (GLfloat, GLfloat, GLfloat));
+  real(x, y, z);
+  if (!keep(StateCall)) return;
+  putOp(OpTranslatef);
+  putF(x);
+  putF(y);
+  putF(z);
+}
+
+static void putBox(enum GlRecordingOp op, GLdouble left, GLdouble right, GLdouble bottom,
+                   GLdouble top, GLdouble near, GLdouble far) {
+  putOp(op);
+  putD(left);
+  putD(right);
+  putD(bottom);
+  putD(top);
+  putD(near);
+  putD(far);
+}
+
+void glOrtho(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdouble near,
+             GLdouble far) {
+  REAL(glOrtho, void, (GLdouble, GLdouble, GLdouble, GLdouble, GLdouble, GLdouble));
+  real(left, right, bottom, top, near, far);
+  if (keep(StateCall)) putBox(OpOrtho, left, right, bottom, top, near, far);
+}
+
+void glFrustum(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdouble near,
+               GLdouble far) {
+  REAL(glFrustum, void, (GLdouble, GLdouble, GLdouble, GLdouble, GLdouble, GLdouble));
+  real(left, right, bottom, top, near, far);
+  if (keep(StateCall)) putBox(OpFrustum, left, right, bottom, top, near, far);
+}
+
+void glLightfv(GLenum light, GLenum pname, const GLfloat* values) {
+  REAL(glLightfv, void, (GLenum, GLenum, const GLfloat*));
+  real(light, pname, values);
+  if (!keep(StateCall)) return;
+  unsigned count = 1;
+  if (pname == GL_AMBIENT || pname == GL_DIFFUSE || pname == GL_SPECULAR ||
+      pname == GL_POSITION) {
+    count = 4;
+  } else if (pname == GL_SPOT_DIRECTION) {
+    count = 3;
+  }
+  putOp(OpLightfv);
+  putU32(light);
+  putU32(pname);
+  putU8(count);
+  put(values, count * sizeof *values);
+}
+
+void glDeleteTextures(GLsizei n, const GLuint* textures) {
+  REAL(glDeleteTextures, void, (GLsizei, const GLuint*));
+  if (n > 0 && keep(StateCall)) {
+    putOp(OpDeleteTextures);
+    putI32(n);
+    put(textures, (size_t)n * sizeof *textures);
+  }
+  real(n, textures);
+}
+
+/* The enum-and-int setters. */
+#define ENUM_INT_CALL(name, op)                          \
+  void name(GLenum first, GLenum second, GLint value) {  \
+    REAL(name, void, (GLenum, GLenum, GLint));         \
+    real(first, second, value);                          \
+    if (!keep(StateCall)) return;                        \
+    putOp(op);                                           \
+    putU32(first);                                       \
+    putU32(second);                                      \
+    putI32(value);                                       \
+  }
+ENUM_INT_CALL(glTexParameteri, OpTexParameteri)
+ENUM_INT_CALL(glTexEnvi, OpTexEnvi)
+
+void glPixelStorei(GLenum pname, GLint value) {
+  REAL(glPixelStorei, void, (GLenum, GLint));
+  real(pname, value);
+  if (!keep(StateCall)) return;
+  putOp(OpPixelStorei);
+  putU32(pname);
+  putI32(value);
+}
+
+/* The bytes an upload reads: whole rows, each padded to the unpack alignment. Only unsigned
+ * bytes, in the layouts the game uploads, are sized; any other upload is kept without its
+ * image and said. */
+static size_t imageBytes(GLsizei width, GLsizei height, GLenum format, GLenum type) {
+  size_t channels = 0;
+  if (format == GL_RGBA) channels = 4;
+  else if (format == GL_RGB) channels = 3;
+  else if (format == GL_LUMINANCE_ALPHA) channels = 2;
+  else if (format == GL_LUMINANCE || format == GL_ALPHA || format == GL_RED) channels = 1;
+  GLint rowLength = 0;
+  glGetIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength);
+  if (type != GL_UNSIGNED_BYTE || channels == 0 || rowLength != 0 || width <= 0 ||
+      height <= 0) {
+    fputs("glCallRecorder: a texture upload whose size is not known is kept without its "
+          "image\n", stderr);
+    return 0;
+  }
+  GLint alignment = 4;
+  glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+  const size_t row = (size_t)width * channels;
+  const size_t a = (size_t)alignment;
+  const size_t stride = (row + a - 1) / a * a;
+  return stride * (size_t)(height - 1) + row;
+}
+
+void glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width,
+                  GLsizei height, GLint border, GLenum format, GLenum type,
+                  const void* pixels) {
+  REAL(glTexImage2D,
+       void, (GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*));
+  real(target, level, internalFormat, width, height, border, format, type, pixels);
+  if (!keep(StateCall)) return;
+  const size_t bytes = pixels != NULL ? imageBytes(width, height, format, type) : 0;
+  putOp(OpTexImage2D);
+  putU32(target);
+  putI32(level);
+  putI32(internalFormat);
+  putI32(width);
+  putI32(height);
+  putI32(border);
+  putU32(format);
+  putU32(type);
+  putU32((GLenum)bytes);
+  put(pixels, bytes);
+}

@@ -1,0 +1,293 @@
+/* Draws a recording made by glCallRecorder (see glRecording.h) in a freeglut window of the
+ * game's size and display mode, with none of the game's code: the set-up once, then the
+ * recorded frames over and over, paced to 60 frames a second as minimalGlut.c is. The floor
+ * realProgram.sh measures the game's drawing against: the same picture, at the least cost.
+ * Usage: vorlane_gl_replay RECORDING [--frames N] [--png N FILE]
+ *   --png N FILE  writes the Nth frame drawn, from 1, as a PNG (read back before the swap) */
+#define _POSIX_C_SOURCE 200809L
+
+#include <GL/freeglut.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+#include "glRecording.h"
+#include "stb_image_write.h"
+
+enum { WindowWidth = 800, WindowHeight = 600 };
+static const double FramePeriod = 1.0 / 60.0;
+
+static double now(void) {
+  struct timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+}
+
+static void sleepUntil(double deadline) {
+  struct timespec t;
+  t.tv_sec = (time_t)deadline;
+  t.tv_nsec = (long)((deadline - (double)t.tv_sec) * 1e9);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, NULL) != 0) {
+  }
+}
+
+static void fail(const char* what) {
+  fprintf(stderr, "vorlane_gl_replay: %s\n", what);
+  exit(1);
+}
+
+/* The recording: the set-up is read from the file call by call, so that each texture image is
+ * held only while it is uploaded, as the game holds its own; the frames are then read whole and
+ * a cursor walks them. Reads copy, as the values are unaligned. */
+static struct {
+  FILE* file;            /* while the set-up is read */
+  unsigned char* bytes;  /* the frames, once read */
+  size_t size;
+  size_t at;
+  unsigned char* scratch; /* the data of the call being read from the file */
+  size_t scratchSize;
+} rec;
+
+static void take(void* out, size_t size) {
+  if (rec.file != NULL) {
+    if (size > 0 && fread(out, size, 1, rec.file) != 1) fail("the recording ends inside a call");
+    return;
+  }
+  if (size > rec.size - rec.at) fail("the recording ends inside a call");
+  memcpy(out, rec.bytes + rec.at, size);
+  rec.at += size;
+}
+static const void* skip(size_t size) {
+  if (rec.file != NULL) {
+    if (size > rec.scratchSize) {
+      free(rec.scratch);
+      rec.scratch = malloc(size);
+      if (rec.scratch == NULL) fail("out of memory");
+      rec.scratchSize = size;
+    }
+    take(rec.scratch, size);
+    return rec.scratch;
+  }
+  if (size > rec.size - rec.at) fail("the recording ends inside a call");
+  const void* start = rec.bytes + rec.at;
+  rec.at += size;
+  return start;
+}
+static GLubyte u8(void) {
+  GLubyte v;
+  take(&v, sizeof v);
+  return v;
+}
+static GLenum u32(void) {
+  GLenum v;
+  take(&v, sizeof v);
+  return v;
+}
+static GLint i32(void) {
+  GLint v;
+  take(&v, sizeof v);
+  return v;
+}
+static GLfloat f32(void) {
+  GLfloat v;
+  take(&v, sizeof v);
+  return v;
+}
+static GLdouble f64(void) {
+  GLdouble v;
+  take(&v, sizeof v);
+  return v;
+}
+
+static void openRecording(const char* path) {
+  rec.file = fopen(path, "rb");
+  if (rec.file == NULL) fail("cannot open the recording");
+  char magic[sizeof GL_RECORDING_MAGIC - 1];
+  if (fread(magic, sizeof magic, 1, rec.file) != 1 ||
+      memcmp(magic, GL_RECORDING_MAGIC, sizeof magic) != 0) {
+    fail("not a recording");
+  }
+}
+
+/* After the set-up: the frames, read whole. */
+static void readFrames(void) {
+  const long at = ftell(rec.file);
+  fseek(rec.file, 0, SEEK_END);
+  const long end = ftell(rec.file);
+  fseek(rec.file, at, SEEK_SET);
+  if (at < 0 || end <= at) fail("no frames in the recording");
+  rec.size = (size_t)(end - at);
+  rec.bytes = malloc(rec.size);
+  if (rec.bytes == NULL || fread(rec.bytes, rec.size, 1, rec.file) != 1) {
+    fail("cannot read the recording");
+  }
+  fclose(rec.file);
+  rec.file = NULL;
+  free(rec.scratch);
+  rec.scratch = NULL;
+  rec.scratchSize = 0;
+  rec.at = 0;
+}
+
+/* A draw from arrays: the recording holds the vertices (and normals) one after another. */
+static void drawArrays(void) {
+  const GLenum mode = u32();
+  const GLint count = i32();
+  const GLint size = u8();
+  const int normals = u8();
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(size, GL_FLOAT, 0, skip((size_t)(count * size) * sizeof(GLfloat)));
+  if (normals) {
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glNormalPointer(GL_FLOAT, 0, skip((size_t)(count * 3) * sizeof(GLfloat)));
+  }
+  glDrawArrays(mode, 0, count);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+/* Performs calls up to the next OpSwap or OpFrames, and says which ended them. */
+static int perform(void) {
+  for (;;) {
+    if (rec.file == NULL && rec.at == rec.size) return 0;
+    GLubyte op = 0;
+    if (rec.file != NULL && fread(&op, 1, 1, rec.file) != 1) return 0;
+    if (rec.file == NULL) op = u8();
+    switch (op) {
+      case OpFrames: case OpSwap: return op;
+      case OpBegin: glBegin(u32()); break;
+      case OpEnd: glEnd(); break;
+      case OpVertex2f: { GLfloat x = f32(); glVertex2f(x, f32()); } break;
+      case OpVertex3f: { GLfloat x = f32(), y = f32(); glVertex3f(x, y, f32()); } break;
+      case OpVertex2i: { GLint x = i32(); glVertex2i(x, i32()); } break;
+      case OpTexCoord2f: { GLfloat s = f32(); glTexCoord2f(s, f32()); } break;
+      case OpColor3ub: { GLubyte r = u8(), g = u8(); glColor3ub(r, g, u8()); } break;
+      case OpColor4ub: {
+        GLubyte r = u8(), g = u8(), b = u8();
+        glColor4ub(r, g, b, u8());
+      } break;
+      case OpColor4f: { GLfloat r = f32(), g = f32(), b = f32(); glColor4f(r, g, b, f32()); }
+        break;
+      case OpRasterPos2i: { GLint x = i32(); glRasterPos2i(x, i32()); } break;
+      case OpDrawArrays: drawArrays(); break;
+      case OpClear: glClear(u32()); break;
+      case OpClearColor: {
+        GLfloat r = f32(), g = f32(), b = f32();
+        glClearColor(r, g, b, f32());
+      } break;
+      case OpEnable: glEnable(u32()); break;
+      case OpDisable: glDisable(u32()); break;
+      case OpBlendFunc: { GLenum s = u32(); glBlendFunc(s, u32()); } break;
+      case OpCullFace: glCullFace(u32()); break;
+      case OpDepthFunc: glDepthFunc(u32()); break;
+      case OpPolygonMode: { GLenum face = u32(); glPolygonMode(face, u32()); } break;
+      case OpLineWidth: glLineWidth(f32()); break;
+      case OpViewport: {
+        GLint x = i32(), y = i32(), w = i32();
+        glViewport(x, y, w, i32());
+      } break;
+      case OpDrawBuffer: glDrawBuffer(u32()); break;
+      case OpPushAttrib: glPushAttrib(u32()); break;
+      case OpPopAttrib: glPopAttrib(); break;
+      case OpMatrixMode: glMatrixMode(u32()); break;
+      case OpLoadIdentity: glLoadIdentity(); break;
+      case OpPushMatrix: glPushMatrix(); break;
+      case OpPopMatrix: glPopMatrix(); break;
+      case OpLoadMatrixf: glLoadMatrixf(skip(16 * sizeof(GLfloat))); break;
+      case OpMultMatrixf: glMultMatrixf(skip(16 * sizeof(GLfloat))); break;
+      case OpTranslatef: { GLfloat x = f32(), y = f32(); glTranslatef(x, y, f32()); } break;
+      case OpOrtho: case OpFrustum: {
+        GLdouble l = f64(), r = f64(), b = f64(), t = f64(), n = f64(), f = f64();
+        if (op == OpOrtho) glOrtho(l, r, b, t, n, f);
+        else glFrustum(l, r, b, t, n, f);
+      } break;
+      case OpLightfv: {
+        GLenum light = u32(), pname = u32();
+        GLfloat values[4] = {0};
+        const GLubyte count = u8();
+        if (count > 4) fail("a light with too many values");
+        take(values, count * sizeof *values);
+        glLightfv(light, pname, values);
+      } break;
+      case OpBindTexture: { GLenum target = u32(); glBindTexture(target, u32()); } break;
+      case OpDeleteTextures: {
+        const GLint n = i32();
+        if (n < 0) fail("a negative texture count");
+        glDeleteTextures(n, skip((size_t)n * sizeof(GLuint)));
+      } break;
+      case OpTexParameteri: {
+        GLenum target = u32(), pname = u32();
+        glTexParameteri(target, pname, i32());
+      } break;
+      case OpTexEnvi: { GLenum target = u32(), pname = u32(); glTexEnvi(target, pname, i32()); }
+        break;
+      case OpPixelStorei: { GLenum pname = u32(); glPixelStorei(pname, i32()); } break;
+      case OpTexImage2D: {
+        GLenum target = u32();
+        GLint level = i32(), internal = i32(), w = i32(), h = i32(), border = i32();
+        GLenum format = u32(), type = u32(), bytes = u32();
+        const void* pixels = bytes > 0 ? skip(bytes) : NULL;
+        glTexImage2D(target, level, internal, w, h, border, format, type, pixels);
+      } break;
+      default: fail("an unknown call in the recording");
+    }
+  }
+}
+
+static void writePng(const char* path) {
+  static unsigned char pixels[WindowWidth * WindowHeight * 3];
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, WindowWidth, WindowHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels);
+  /* GL's rows run bottom-up, PNG's top-down. */
+  stbi_flip_vertically_on_write(1);
+  if (!stbi_write_png(path, WindowWidth, WindowHeight, 3, pixels, WindowWidth * 3)) {
+    fail("cannot write the PNG");
+  }
+}
+
+/* The loop draws and presents on its own; freeglut only wants a display callback. */
+static void onDisplay(void) {}
+
+int main(int argc, char** argv) {
+  long frames = 0; /* 0: until the window closes */
+  long pngFrame = 0;
+  const char* pngPath = NULL;
+  glutInit(&argc, argv);
+  if (argc < 2) fail("usage: vorlane_gl_replay RECORDING [--frames N] [--png N FILE]");
+  for (int i = 2; i + 1 < argc; ++i) {
+    if (strcmp(argv[i], "--frames") == 0) frames = atol(argv[i + 1]);
+    if (strcmp(argv[i], "--png") == 0 && i + 2 < argc) {
+      pngFrame = atol(argv[i + 1]);
+      pngPath = argv[i + 2];
+    }
+  }
+  openRecording(argv[1]);
+  glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
+  glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA);
+  glutInitWindowSize(WindowWidth, WindowHeight);
+  int window = glutCreateWindow("replay");
+  glutDisplayFunc(onDisplay);
+  if (perform() != OpFrames) fail("no frames in the recording");
+  readFrames();
+  double deadline = now() + FramePeriod;
+  for (long frame = 1; frames == 0 || frame <= frames; ++frame) {
+    glutMainLoopEvent();
+    if (glutGetWindow() != window) break;
+    if (rec.at == rec.size) rec.at = 0;
+    if (perform() != OpSwap) fail("a frame without its end");
+    if (frame == pngFrame) writePng(pngPath);
+    glutSwapBuffers();
+    if (frame == frames) break;
+    double t = now();
+    /* After a stall, start afresh instead of racing to catch up. */
+    if (t > deadline + FramePeriod) deadline = t;
+    sleepUntil(deadline);
+    deadline += FramePeriod;
+  }
+  glutDestroyWindow(window);
+  glutExit();
+  return 0;
+}
