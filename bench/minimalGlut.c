@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     if (strcmp(argv[i], "--frames") == 0) frames = atol(argv[i + 1]);
   }
   glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
-  glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH);
+  glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA);
   glutInitWindowSize(800, 600);
   int window = glutCreateWindow("minimal");
   glutDisplayFunc(onDisplay);
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     if (glutGetWindow() != window) break;
     glViewport(0, 0, 800, 600);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT);
     glutSwapBuffers();
     if (frame == frames) break;
     double t = now();
