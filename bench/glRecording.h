@@ -14,49 +14,49 @@
 #define GL_RECORDING_MAGIC "VGLREC1\n"
 
 enum GlRecordingOp {
-  OpFrames = 1,    /* the set-up ends, the frames begin */
-  OpSwap,          /* a frame ends */
-  OpBegin,         /* u32 mode */
+  OpFrames = 1, /* the set-up ends, the frames begin */
+  OpSwap,       /* a frame ends */
+  OpBegin,      /* u32 mode */
   OpEnd,
-  OpVertex2f,      /* f32 x, y */
-  OpVertex3f,      /* f32 x, y, z */
-  OpVertex2i,      /* i32 x, y */
-  OpTexCoord2f,    /* f32 s, t */
-  OpColor3ub,      /* u8 r, g, b */
-  OpColor4ub,      /* u8 r, g, b, a */
-  OpColor4f,       /* f32 r, g, b, a */
-  OpRasterPos2i,   /* i32 x, y */
-  OpDrawArrays,    /* u32 mode, i32 count, u8 size, u8 normals, f32 vertices[], normals[] */
-  OpClear,         /* u32 mask */
-  OpClearColor,    /* f32 r, g, b, a */
-  OpEnable,        /* u32 cap */
-  OpDisable,       /* u32 cap */
-  OpBlendFunc,     /* u32 source, destination */
-  OpCullFace,      /* u32 face */
-  OpDepthFunc,     /* u32 function */
-  OpPolygonMode,   /* u32 face, mode */
-  OpLineWidth,     /* f32 width */
-  OpViewport,      /* i32 x, y, width, height */
-  OpDrawBuffer,    /* u32 buffer */
-  OpPushAttrib,    /* u32 mask */
+  OpVertex2f,    /* f32 x, y */
+  OpVertex3f,    /* f32 x, y, z */
+  OpVertex2i,    /* i32 x, y */
+  OpTexCoord2f,  /* f32 s, t */
+  OpColor3ub,    /* u8 r, g, b */
+  OpColor4ub,    /* u8 r, g, b, a */
+  OpColor4f,     /* f32 r, g, b, a */
+  OpRasterPos2i, /* i32 x, y */
+  OpDrawArrays,  /* u32 mode, i32 count, u8 size, u8 normals, f32 vertices[], normals[] */
+  OpClear,       /* u32 mask */
+  OpClearColor,  /* f32 r, g, b, a */
+  OpEnable,      /* u32 cap */
+  OpDisable,     /* u32 cap */
+  OpBlendFunc,   /* u32 source, destination */
+  OpCullFace,    /* u32 face */
+  OpDepthFunc,   /* u32 function */
+  OpPolygonMode, /* u32 face, mode */
+  OpLineWidth,   /* f32 width */
+  OpViewport,    /* i32 x, y, width, height */
+  OpDrawBuffer,  /* u32 buffer */
+  OpPushAttrib,  /* u32 mask */
   OpPopAttrib,
-  OpMatrixMode,    /* u32 mode */
+  OpMatrixMode, /* u32 mode */
   OpLoadIdentity,
   OpPushMatrix,
   OpPopMatrix,
-  OpLoadMatrixf,   /* f32 m[16] */
-  OpMultMatrixf,   /* f32 m[16] */
-  OpTranslatef,    /* f32 x, y, z */
-  OpOrtho,         /* f64 left, right, bottom, top, near, far */
-  OpFrustum,       /* f64 left, right, bottom, top, near, far */
-  OpLightfv,       /* u32 light, pname, u8 count, f32 values[count] */
-  OpBindTexture,   /* u32 target, texture */
+  OpLoadMatrixf,    /* f32 m[16] */
+  OpMultMatrixf,    /* f32 m[16] */
+  OpTranslatef,     /* f32 x, y, z */
+  OpOrtho,          /* f64 left, right, bottom, top, near, far */
+  OpFrustum,        /* f64 left, right, bottom, top, near, far */
+  OpLightfv,        /* u32 light, pname, u8 count, f32 values[count] */
+  OpBindTexture,    /* u32 target, texture */
   OpDeleteTextures, /* i32 n, u32 textures[n] */
-  OpTexParameteri, /* u32 target, pname, i32 value */
-  OpTexEnvi,       /* u32 target, pname, i32 value */
-  OpPixelStorei,   /* u32 pname, i32 value */
-  OpTexImage2D     /* u32 target, i32 level, internal format, width, height, border,
-                      u32 format, type, u32 bytes, u8 image[bytes] (0 bytes: no image) */
+  OpTexParameteri,  /* u32 target, pname, i32 value */
+  OpTexEnvi,        /* u32 target, pname, i32 value */
+  OpPixelStorei,    /* u32 pname, i32 value */
+  OpTexImage2D      /* u32 target, i32 level, internal format, width, height, border,
+                       u32 format, type, u32 bytes, u8 image[bytes] (0 bytes: no image) */
 };
 
 #endif
