@@ -112,7 +112,12 @@ if [ "$check_only" = 1 ]; then exit 0; fi
 run_kind() {
   local kind="$1"
   shift
-  "$measure" "$first_frame" "$@" >>"$work/$kind"
+  local status=0
+  "$measure" "$first_frame" "$@" >>"$work/$kind" || status=$?
+  if [ "$status" != 0 ]; then
+    echo "FAILED: a $kind run exited with status $status: $*" >&2
+    exit 1
+  fi
 }
 
 # The median of each column of a kind's runs: wall s, CPU s, peak KiB, first frame shown s.
