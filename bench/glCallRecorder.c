@@ -10,7 +10,10 @@
  *
  * Before the first recorded frame every texture upload and state change is kept, without the
  * drawing, so that the replay starts from the state the program had (the font, for one, is
- * uploaded once at start-up). The form is in glRecording.h. */
+ * uploaded once at start-up). The form is in glRecording.h.
+ *
+ * Queries and read-backs are not kept, nor glGenTextures: in this GL binding a name is enough
+ * to make the texture, and the replay binds the names the game was given. */
 #define _GNU_SOURCE
 
 #include <GL/gl.h>
