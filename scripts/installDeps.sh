@@ -33,6 +33,7 @@ test_packages=(
   lintian              # the package test holds the .deb to lintian
   valgrind             # the memory test runs the program under memcheck
   gdb                  # the allocation-failure test counts the game's allocations
+  imagemagick          # bench/realProgram.sh compares replayed frames with the game's
 )
 
 case "${1:-test}" in
