@@ -8,6 +8,7 @@
 // Nothing outside engine/ and the tests' stand-in includes this.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,16 @@ int bindTexture(const char* name);
 std::string programFolder(const char* invokedAs, std::string& reason);
 // Whether something exists at the path (a data file, before it is opened).
 bool fileExists(const char* path);
+
+// A replay being recorded: the file is created (replacing what was there) and then written
+// straight through, a frame at a time, so that what is on the disk ends at a whole frame
+// whenever the program stops. On failure `reason` says why.
+bool createRecording(const char* path, std::string& reason);
+bool appendRecording(const unsigned char* bytes, size_t size, std::string& reason);
+void closeRecording();
+// Reads a whole regular file, refusing one larger than maxBytes (a replay to play).
+bool readWholeFile(const char* path, size_t maxBytes, std::vector<unsigned char>& bytes,
+                   std::string& reason);
 
 // One complete log line, without its newline.
 void writeLog(const char* line);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/replay.h"
 #include "engine/platform.h"
 #include "engine/qe.h"
 
@@ -28,6 +29,11 @@ bool isHeldBy(int id, ButtonSource source);
 void releaseAll(ButtonSource source);
 // Applies the --press script for the frame about to run (frames count from 1).
 void applyScript(long frame);
+// While a list is given, every change of one source's hold on a button goes onto it, in the
+// order they happen (a replay being recorded); null stops that.
+void recordChanges(std::vector<replay::Change>* changes);
+// Applies a change read from a replay.
+void replayChange(const replay::Change& change);
 // Releases every hold; counters keep their values, as they do for the whole run.
 void reset();
 }  // namespace input
@@ -69,6 +75,10 @@ struct Options {
   long failAlloc = 0;       // 0: none
   bool mute = false;        // start with all sound muted
   bool fullScreen = false;  // the window opens full screen
+  std::string record;       // empty: no replay written
+  std::string replay;       // empty: a live game
+  bool unpaced = false;     // a replay's frames as fast as they draw
+  bool thenPlay = false;    // the game goes on live when the replay ends
   bool help = false;
   bool version = false;
 };

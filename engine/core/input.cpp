@@ -1,6 +1,7 @@
 // Button counters. A counter starts at 0 and moves by one at every press and every
 // release of the merged hold (keyboard, pad or script), so it is odd exactly while held.
 #include <array>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/qe.h"
@@ -26,6 +27,20 @@ bool deferring = false;
 std::array<Deferred, QeButtonCount> deferred{};
 
 bool validId(int id) { return id >= 0 && id < QeButtonCount; }
+
+std::vector<replay::Change>* recorded = nullptr;
+
+replay::Source replaySource(ButtonSource source) {
+  switch (source) {
+    case ButtonSource::Keyboard:
+      return replay::Source::Keyboard;
+    case ButtonSource::Script:
+      return replay::Source::Script;
+    case ButtonSource::Pad:
+      break;
+  }
+  return replay::Source::Pad;
+}
 
 }  // namespace
 
@@ -61,7 +76,13 @@ void setHeld(int id, ButtonSource source, bool held) {
   Button& button = buttons[static_cast<size_t>(id)];
   bool wasHeld = button.heldBy != 0;
   unsigned bit = static_cast<unsigned>(source);
+  const unsigned before = button.heldBy;
   button.heldBy = held ? (button.heldBy | bit) : (button.heldBy & ~bit);
+  // Each source's own holds are what is recorded: replayed in order through here, they move
+  // the merged counters exactly as they moved.
+  if (recorded != nullptr && before != button.heldBy) {
+    recorded->push_back({id, replaySource(source), held});
+  }
   if (wasHeld != (button.heldBy != 0)) ++button.counter;
 }
 
@@ -87,7 +108,17 @@ void applyScript(long frame) {
   }
 }
 
+void recordChanges(std::vector<replay::Change>* changes) { recorded = changes; }
+
+void replayChange(const replay::Change& change) {
+  const ButtonSource source = change.source == replay::Source::Keyboard ? ButtonSource::Keyboard
+                              : change.source == replay::Source::Script ? ButtonSource::Script
+                                                                        : ButtonSource::Pad;
+  setHeld(change.button, source, change.held);
+}
+
 void reset() {
+  recorded = nullptr;
   deferring = false;
   deferred = {};
   // Counters keep counting: the game remembers the last press it saw for the whole run.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,15 @@ struct Core {
   bool pausedPictureStale = false;      // the window wants the paused picture drawn again
   bool hadFocus = false;                // only a focus the window had can be lost
   std::vector<platform::Event> events;  // reused from turn to turn
+  // Recording: the button changes since the last frame, and the bytes of the next record.
+  bool recording = false;
+  bool recordFailed = false;
+  std::vector<replay::Change> changes;
+  std::vector<unsigned char> record;
+  // Replaying: the frames read, and the next one to play.
+  bool replaying = false;
+  replay::Recording replay;
+  size_t replayAt = 0;
 };
 
 Core core;
@@ -117,7 +127,9 @@ void beginFrame() {
 }
 
 // Scripted runs (tests, replays of a script) never pause by themselves.
-bool scripted() { return !core.options.presses.empty() || core.options.fixedDt > 0.0; }
+bool scripted() {
+  return !core.options.presses.empty() || core.options.fixedDt > 0.0 || core.replaying;
+}
 
 void beginPause(int width, int height) {
   core.pauseAsked = false;
@@ -175,11 +187,89 @@ bool handleEvents() {
         break;
       case platform::Event::Kind::ButtonDown:
       case platform::Event::Kind::ButtonUp:
-        input::apply(event);
+        // A replay's buttons are all in it: the player's would make another game.
+        if (!core.replaying) input::apply(event);
         break;
     }
   }
   return !core.quit;
+}
+
+void stopRecording(const char* why) {
+  if (!core.recording) return;
+  core.recording = false;
+  input::recordChanges(nullptr);
+  char line[1024];
+  szfmt(line, sizeof line, "%s: the replay %s is cut short: %s", core.program.name,
+        core.options.record.c_str(), why);
+  platform::writeLog(line);
+  core.recordFailed = true;
+  platform::closeRecording();
+}
+
+void writeRecord() {
+  std::string reason;
+  if (!platform::appendRecording(core.record.data(), core.record.size(), reason)) {
+    stopRecording(reason.c_str());
+  }
+  core.record.clear();
+}
+
+// Opens the replay to record into, or reads the one to play, before the window opens: a
+// file that will not do ends the run with one line. Returns the exit status for that, or 0.
+int prepareReplay() {
+  Options& options = core.options;
+  const char* name = core.program.name;
+  std::string reason;
+  if (!options.replay.empty()) {
+    std::vector<unsigned char> bytes;
+    if (!platform::readWholeFile(options.replay.c_str(), replay::LargestFile, bytes, reason) ||
+        !replay::parse(bytes.data(), bytes.size(), core.replay, reason)) {
+      std::fprintf(stderr, "%s: cannot play the replay %s: %s\n", name, options.replay.c_str(),
+                   reason.c_str());
+      return 2;
+    }
+    // qeForever seeds with it as with --seed.
+    options.seedGiven = true;
+    options.seed = core.replay.seed;
+    core.replaying = true;
+    core.replayAt = 0;
+  }
+  if (!options.record.empty()) {
+    if (!options.seedGiven) {
+      // A seed of the engine's choosing, as the game's own would have been, but known.
+      options.seedGiven = true;
+      options.seed = static_cast<unsigned>(std::time(nullptr)) ^
+                     static_cast<unsigned>(static_cast<unsigned long long>(platform::now() * 1e6));
+    }
+    if (!platform::createRecording(options.record.c_str(), reason)) {
+      std::fprintf(stderr, "%s: cannot record into %s: %s\n", name, options.record.c_str(),
+                   reason.c_str());
+      return OutputFailedStatus;
+    }
+    const std::string head = replay::header(core.program.version ? core.program.version : "",
+                                            QeInterfaceVersion, options.seed);
+    core.record.assign(head.begin(), head.end());
+    core.recording = true;
+    writeRecord();
+    if (!core.recording) {
+      std::fprintf(stderr, "%s: cannot record into %s\n", name, options.record.c_str());
+      return OutputFailedStatus;
+    }
+    core.recordFailed = false;
+  }
+  return 0;
+}
+
+// The replay has run out and the game goes on live, from the replay's last moment.
+void goLive() {
+  core.replaying = false;
+  const double last = core.replay.frames.empty() ? 0.0 : core.replay.frames.back().time;
+  core.startTime = platform::now() - last;
+  // The recorded player's hands come off the buttons; the live player's count from now.
+  input::releaseAll(ButtonSource::Keyboard);
+  input::releaseAll(ButtonSource::Pad);
+  input::releaseAll(ButtonSource::Script);
 }
 
 }  // namespace
@@ -247,6 +337,7 @@ int qeEntryPoint(int argc, char** argv, QeGameMain gameMain, int interfaceVersio
                  program.name, interfaceVersion, QeInterfaceVersion);
     return 3;
   }
+  if (int status = engine::prepareReplay(); status != 0) return status;
   engine::memory::failAllocation(core.options.failAlloc);
   if (!engine::platform::start(argc, argv, program.name, core.width, core.height,
                                core.options.fullScreen)) {
@@ -258,7 +349,9 @@ int qeEntryPoint(int argc, char** argv, QeGameMain gameMain, int interfaceVersio
   int result = gameMain();
   engine::platform::stop();
   // The run itself went well, but what it was asked to write is not there.
-  if (result == 0 && core.screenshotFailed) return engine::OutputFailedStatus;
+  if (result == 0 && (core.screenshotFailed || core.recordFailed)) {
+    return engine::OutputFailedStatus;
+  }
   return result;
 }
 
@@ -274,8 +367,18 @@ int qeForever() {
   if (options.seedGiven) std::srand(options.seed);
   engine::Pacer pacer;
   bool fixedStep = options.fixedDt > 0.0;
-  pacer.start(!fixedStep && engine::platform::requestVsync(core.enabledOptions & QeOptionVsync),
-              engine::platform::now());
+  // A replay keeps its own time (or none at all, unpaced), so the display does not pace it.
+  const bool vsync = !fixedStep && !core.replaying &&
+                     engine::platform::requestVsync(core.enabledOptions & QeOptionVsync);
+  if (core.replaying) engine::platform::requestVsync(false);
+  pacer.start(vsync, engine::platform::now());
+  if (core.recording) engine::input::recordChanges(&core.changes);
+  if (core.replaying && core.replay.program != (core.program.version ? core.program.version : "")) {
+    char line[512];
+    szfmt(line, sizeof line, "%s: the replay was recorded by version %s", core.program.name,
+          core.replay.program.c_str());
+    engine::platform::writeLog(line);
+  }
   long fpsFrame = 0;
   double fpsTime = 0.0;
   bool drew = false;
@@ -308,11 +411,46 @@ int qeForever() {
       core.startTime += engine::platform::now() - hiddenSince;
       hiddenSince = -1.0;
     }
+    const std::vector<engine::replay::Frame>& replayed = core.replay.frames;
+    if (core.replaying && core.replayAt >= replayed.size()) {
+      if (!options.thenPlay) break;
+      engine::goLive();
+    }
+    if (core.replaying && !options.unpaced) {
+      // At the recorded pace; a long wait is taken in steps, so Esc and P still answer.
+      const double due = core.startTime + replayed[core.replayAt].time;
+      const double now = engine::platform::now();
+      if (due > now + engine::PausedPollSeconds) {
+        engine::platform::sleepUntil(now + engine::PausedPollSeconds);
+        continue;
+      }
+      engine::platform::sleepUntil(due);
+    }
     ++frame;
-    engine::input::applyScript(frame);
-    engine::runFrame(fixedStep ? static_cast<double>(frame) * options.fixedDt
-                               : engine::platform::now() - core.startTime);
-    bool last = options.frames > 0 && frame >= options.frames;
+    double frameTime = 0.0;
+    if (core.replaying) {
+      const engine::replay::Frame& played = replayed[core.replayAt++];
+      for (size_t i = 0; i < played.changeCount; ++i) {
+        engine::input::replayChange(core.replay.changes[played.firstChange + i]);
+      }
+      frameTime = played.time;
+    } else {
+      engine::input::applyScript(frame);
+      frameTime = fixedStep ? static_cast<double>(frame) * options.fixedDt
+                            : engine::platform::now() - core.startTime;
+    }
+    engine::runFrame(frameTime);
+    if (core.recording && core.changes.size() > engine::replay::MostChangesInAFrame) {
+      // Only a window hidden for long under a pad's stick could come to this.
+      engine::stopRecording("too many button changes in one frame");
+    }
+    if (core.recording) {
+      engine::replay::appendFrame(core.record, frameTime, core.changes);
+      core.changes.clear();
+      engine::writeRecord();
+    }
+    bool last = (options.frames > 0 && frame >= options.frames) ||
+                (core.replaying && !options.thenPlay && core.replayAt >= replayed.size());
     // Every frame is kept while a screenshot is wanted: the run may end by Esc or a close.
     if (!options.screenshot.empty()) drew = engine::platform::captureFrame() || drew;
     int width = 0;
@@ -325,7 +463,15 @@ int qeForever() {
     pacer.presented(engine::platform::now() - beforePresent);
     if (last) break;
     engine::updateFpsTitle(frame, core.frameTime, fpsFrame, fpsTime);
-    if (!fixedStep) pacer.wait();
+    if (!fixedStep && !core.replaying) pacer.wait();
+  }
+  if (core.recording) {
+    // The end: a file without it was cut off, and still plays.
+    engine::replay::appendEnd(core.record, static_cast<uint64_t>(frame));
+    engine::writeRecord();
+    engine::input::recordChanges(nullptr);
+    core.recording = false;
+    engine::platform::closeRecording();
   }
   if (core.paused) engine::resume();
   engine::pause::forget();

@@ -114,6 +114,9 @@ std::string applyValue(const std::string& name, const std::string& value, Option
   } else if (name == "--screenshot") {
     if (value.empty()) return "--screenshot needs a file name";
     options.screenshot = value;
+  } else if (name == "--record" || name == "--replay") {
+    if (value.empty()) return name + " needs a file name";
+    (name == "--record" ? options.record : options.replay) = value;
   } else if (name == "--fail-alloc") {
     if (!parseInteger(value, 1, std::numeric_limits<long>::max(), number)) {
       return "--fail-alloc needs the number of the allocation to fail, 1 or more";
@@ -127,7 +130,8 @@ std::string applyValue(const std::string& name, const std::string& value, Option
 
 bool takesValue(const std::string& name) {
   return name == "--frames" || name == "--fixed-dt" || name == "--seed" || name == "--press" ||
-         name == "--screenshot" || name == "--fail-alloc";
+         name == "--screenshot" || name == "--fail-alloc" || name == "--record" ||
+         name == "--replay";
 }
 
 }  // namespace
@@ -155,6 +159,11 @@ std::string usageText(const QeProgramInfo& info) {
          "                      status 4 when it cannot be written)\n"
          "  --mute              start with all sound muted (M mutes and unmutes)\n"
          "  --fail-alloc N      make the N-th object allocation fail (for testing)\n"
+         "  --record FILE       write the game as it is played into FILE, to replay it\n"
+         "  --replay FILE       play FILE back: its seed, frame times and buttons (keys\n"
+         "                      and pads are ignored but Esc, P and M); exit 0 at its end\n"
+         "  --unpaced           with --replay: its frames as fast as they can be drawn\n"
+         "  --then-play         with --replay: go on playing live when it ends\n"
          "  --fullscreen        start in full screen (F11 goes back to the window)\n"
          "  --help              show this text\n"
          "  --version           show the version\n";
@@ -180,6 +189,10 @@ ParseResult parseOptions(int argc, const char* const* argv, Options& options, st
       options.fullScreen = true;
       continue;
     }
+    if (arg == "--unpaced" || arg == "--then-play") {
+      (arg == "--unpaced" ? options.unpaced : options.thenPlay) = true;
+      continue;
+    }
     std::string name = arg;
     std::string value;
     size_t equals = arg.find('=');
@@ -188,8 +201,8 @@ ParseResult parseOptions(int argc, const char* const* argv, Options& options, st
       name = arg.substr(0, equals);
       value = arg.substr(equals + 1);
     }
-    if (inlineValue &&
-        (name == "--fullscreen" || name == "--mute" || name == "--help" || name == "--version")) {
+    if (inlineValue && (name == "--fullscreen" || name == "--mute" || name == "--help" ||
+                        name == "--version" || name == "--unpaced" || name == "--then-play")) {
       error = name + " takes no value";
       return ParseResult::Error;
     }
@@ -206,6 +219,23 @@ ParseResult parseOptions(int argc, const char* const* argv, Options& options, st
     }
     error = applyValue(name, value, options);
     if (!error.empty()) return ParseResult::Error;
+  }
+  // A replay brings its own seed, frame times and buttons; anything else would make it
+  // another game.
+  if (!options.replay.empty()) {
+    const char* clash = !options.record.empty()    ? "--record"
+                        : !options.presses.empty() ? "--press"
+                        : options.seedGiven        ? "--seed"
+                        : options.fixedDt > 0.0    ? "--fixed-dt"
+                                                   : nullptr;
+    if (clash != nullptr) {
+      error = std::string("--replay brings its own seed, times and buttons: ") + clash +
+              " cannot go with it";
+      return ParseResult::Error;
+    }
+  } else if (options.unpaced || options.thenPlay) {
+    error = std::string(options.unpaced ? "--unpaced" : "--then-play") + " needs --replay";
+    return ParseResult::Error;
   }
   return options.help || options.version ? ParseResult::Exit : ParseResult::Run;
 }

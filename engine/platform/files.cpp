@@ -43,6 +43,49 @@ std::string programFolder(const char* invokedAs, std::string& reason) {
 
 bool fileExists(const char* path) { return path != nullptr && access(path, F_OK) == 0; }
 
+namespace {
+
+int recordingFile = -1;
+
+}  // namespace
+
+bool createRecording(const char* path, std::string& reason) {
+  closeRecording();
+  recordingFile = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (recordingFile < 0) reason = std::strerror(errno);
+  return recordingFile >= 0;
+}
+
+bool appendRecording(const unsigned char* bytes, size_t size, std::string& reason) {
+  if (recordingFile < 0) {
+    reason = "the file is not open";
+    return false;
+  }
+  // Unbuffered: a frame is in the kernel's hands as soon as it is drawn, so killing the
+  // program loses nothing before it.
+  while (size > 0) {
+    const ssize_t written = write(recordingFile, bytes, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      reason = written < 0 ? std::strerror(errno) : "nothing could be written";
+      return false;
+    }
+    bytes += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+void closeRecording() {
+  if (recordingFile >= 0) close(recordingFile);
+  recordingFile = -1;
+}
+
+bool readWholeFile(const char* path, size_t maxBytes, std::vector<unsigned char>& bytes,
+                   std::string& reason) {
+  return backend::readFile(path, maxBytes, bytes, reason);
+}
+
 namespace backend {
 
 namespace {

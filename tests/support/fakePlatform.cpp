@@ -119,6 +119,39 @@ std::string programFolder(const char*, std::string&) { return state().programFol
 // The tests that need files make real ones.
 bool fileExists(const char* path) { return access(path, F_OK) == 0; }
 
+bool createRecording(const char* path, std::string&) {
+  state().recordingInto = path;
+  state().files[path].clear();
+  return true;
+}
+
+bool appendRecording(const unsigned char* bytes, size_t size, std::string& reason) {
+  fakeplatform::State& fake = state();
+  if (fake.recordingFails || fake.recordingInto.empty()) {
+    reason = "No space left on device";
+    return false;
+  }
+  fake.files[fake.recordingInto].insert(fake.files[fake.recordingInto].end(), bytes, bytes + size);
+  return true;
+}
+
+void closeRecording() { state().recordingInto.clear(); }
+
+bool readWholeFile(const char* path, size_t maxBytes, std::vector<unsigned char>& bytes,
+                   std::string& reason) {
+  const auto found = state().files.find(path);
+  if (found == state().files.end()) {
+    reason = "No such file or directory";
+    return false;
+  }
+  if (found->second.size() > maxBytes) {
+    reason = "larger than " + std::to_string(maxBytes) + " bytes";
+    return false;
+  }
+  bytes = found->second;
+  return true;
+}
+
 void writeLog(const char* line) { state().log.push_back(line); }
 
 }  // namespace engine::platform

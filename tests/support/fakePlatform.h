@@ -51,6 +51,10 @@ struct State {
   long capturedAtPresent = -1;           // frames presented before the last capture
   long presented = 0;
   std::vector<double> sleeps;  // times passed to sleepUntil
+  // Files, in memory: what readWholeFile reads and what a recording writes.
+  std::map<std::string, std::vector<unsigned char>> files;
+  std::string recordingInto;    // empty: no recording open
+  bool recordingFails = false;  // every write to a recording fails, as on a full disk
 };
 
 State& state();

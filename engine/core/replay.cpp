@@ -1,0 +1,238 @@
+// Writing and reading replays (the layout is described in replay.h). The reader believes
+// nothing: every count is checked against the bytes there are, every time against the one
+// before, every change against what the buttons held, so a damaged file is refused with a
+// line saying where instead of playing some other game.
+#include "engine/core/replay.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/qe.h"
+
+namespace engine::replay {
+
+namespace {
+
+constexpr char Magic[] = "qe replay";
+constexpr size_t LongestHeaderLine = 200;
+constexpr int SourceCount = 3;
+
+// The buttons the keyboard, the pads and the script can move; no other id is ever recorded.
+bool knownButton(int id) {
+  return id == QeButtonFire || id == QeButtonThrust || id == QeButtonTurnLeft ||
+         id == QeButtonTurnRight || id == QeButtonStart || id == QeButtonReset;
+}
+
+void appendLittleEndian(std::vector<unsigned char>& out, uint64_t value) {
+  for (int i = 0; i < 8; ++i) out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+}
+
+uint64_t readLittleEndian(const unsigned char* at) {
+  uint64_t value = 0;
+  for (int i = 7; i >= 0; --i) value = value << 8 | at[i];
+  return value;
+}
+
+// Whole-string decimal number, no sign, at most `high`.
+bool parseNumber(const std::string& text, unsigned long long high, unsigned long long& out) {
+  if (text.empty() || text.size() > 20) return false;
+  unsigned long long value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    const unsigned digit = static_cast<unsigned>(c - '0');
+    if (value > (high - digit) / 10) return false;
+    value = value * 10 + digit;
+  }
+  out = value;
+  return true;
+}
+
+class Reader {
+ public:
+  Reader(const unsigned char* data, size_t size) : data_(data), size_(size) {}
+
+  // The next line, without its newline; false when there is no whole, plain line.
+  bool line(std::string& out) {
+    out.clear();
+    while (at_ < size_ && out.size() <= LongestHeaderLine) {
+      const unsigned char c = data_[at_++];
+      if (c == '\n') return true;
+      if (c < ' ' || c > '~') return false;
+      out += static_cast<char>(c);
+    }
+    return false;
+  }
+  size_t left() const { return size_ - at_; }
+  const unsigned char* take(size_t count) {
+    const unsigned char* here = data_ + at_;
+    at_ += count;
+    return here;
+  }
+
+ private:
+  const unsigned char* data_;
+  size_t size_;
+  size_t at_ = 0;
+};
+
+// "NAME VALUE" with the name expected; the value is everything after the space.
+bool field(Reader& reader, const char* name, std::string& value, std::string& error) {
+  std::string text;
+  if (!reader.line(text)) {
+    error = std::string("the header is cut off or damaged before its ") + name + " line";
+    return false;
+  }
+  const size_t length = std::strlen(name);
+  if (text.compare(0, length, name) != 0 || text.size() < length + 2 || text[length] != ' ') {
+    error = std::string("the header has no ") + name + " line where it should";
+    return false;
+  }
+  value = text.substr(length + 1);
+  return true;
+}
+
+bool readHeader(Reader& reader, Recording& out, std::string& error) {
+  std::string text;
+  if (!reader.line(text) || text != Magic) {
+    error = "not a replay (it does not begin with \"qe replay\")";
+    return false;
+  }
+  unsigned long long number = 0;
+  if (!field(reader, "format", text, error)) return false;
+  if (!parseNumber(text, 0xffffffffu, number)) {
+    error = "its format version is not a number";
+    return false;
+  }
+  if (number != FormatVersion) {
+    error = "it is in replay format " + text + ", and this program plays format " +
+            std::to_string(FormatVersion);
+    return false;
+  }
+  if (!field(reader, "program", out.program, error)) return false;
+  if (!field(reader, "engine", text, error)) return false;
+  if (!parseNumber(text, 1000000000u, number)) {
+    error = "its engine interface is not a number";
+    return false;
+  }
+  out.engineInterface = static_cast<long>(number);
+  if (!field(reader, "seed", text, error)) return false;
+  if (!parseNumber(text, 0xffffffffu, number)) {
+    error = "its seed is not a number from 0 to 4294967295";
+    return false;
+  }
+  out.seed = static_cast<unsigned>(number);
+  if (!reader.line(text) || text != "frames") {
+    error = "the header does not end with its frames line";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string header(const std::string& programVersion, int engineInterface, unsigned seed) {
+  // The version goes on one line whatever the program called it.
+  std::string version;
+  for (char c : programVersion) version += c < ' ' || c > '~' ? '?' : c;
+  if (version.empty()) version = "?";
+  return std::string(Magic) + "\nformat " + std::to_string(FormatVersion) + "\nprogram " +
+         version.substr(0, LongestHeaderLine - 8) + "\nengine " + std::to_string(engineInterface) +
+         "\nseed " + std::to_string(seed) + "\nframes\n";
+}
+
+void appendFrame(std::vector<unsigned char>& out, double time, const std::vector<Change>& changes) {
+  out.push_back('F');
+  uint64_t bits = 0;
+  static_assert(sizeof bits == sizeof time, "a double is 8 bytes");
+  std::memcpy(&bits, &time, sizeof bits);
+  appendLittleEndian(out, bits);
+  out.push_back(static_cast<unsigned char>(changes.size()));
+  for (const Change& change : changes) {
+    out.push_back(static_cast<unsigned char>((static_cast<unsigned>(change.button) & 31u) |
+                                             static_cast<unsigned>(change.source) << 5 |
+                                             (change.held ? 0x80u : 0u)));
+  }
+}
+
+void appendEnd(std::vector<unsigned char>& out, uint64_t frameCount) {
+  out.push_back('E');
+  appendLittleEndian(out, frameCount);
+}
+
+bool parse(const unsigned char* data, size_t size, Recording& out, std::string& error) {
+  out = Recording{};
+  if (size > LargestFile) {
+    error = "it is larger than " + std::to_string(LargestFile >> 20) + " MB";
+    return false;
+  }
+  Reader reader(data, size);
+  if (!readHeader(reader, out, error)) return false;
+  // What each source holds, so that every change must change something.
+  bool held[QeButtonCount][SourceCount] = {};
+  double lastTime = 0.0;
+  while (reader.left() > 0) {
+    const size_t number = out.frames.size() + 1;
+    const std::string where = "frame " + std::to_string(number);
+    const unsigned char tag = *reader.take(1);
+    if (tag == 'E') {
+      if (reader.left() != 8) {
+        error =
+            "its end record is " + std::string(reader.left() < 8 ? "cut off" : "followed by more");
+        return false;
+      }
+      if (readLittleEndian(reader.take(8)) != out.frames.size()) {
+        error = "its end record counts other frames than the " + std::to_string(out.frames.size()) +
+                " it holds";
+        return false;
+      }
+      out.ended = true;
+      return true;
+    }
+    if (tag != 'F') {
+      error = where + " is damaged (no frame record begins there)";
+      return false;
+    }
+    if (reader.left() < 9) {
+      error = where + " is cut off";
+      return false;
+    }
+    const uint64_t bits = readLittleEndian(reader.take(8));
+    Frame frame;
+    std::memcpy(&frame.time, &bits, sizeof frame.time);
+    if (!std::isfinite(frame.time) || frame.time < lastTime) {
+      error = where + "'s time goes backwards or is not a time";
+      return false;
+    }
+    lastTime = frame.time;
+    frame.changeCount = *reader.take(1);
+    if (reader.left() < frame.changeCount) {
+      error = where + "'s button changes run past the end of the file";
+      return false;
+    }
+    frame.firstChange = out.changes.size();
+    const unsigned char* bytes = reader.take(frame.changeCount);
+    for (size_t i = 0; i < frame.changeCount; ++i) {
+      Change change;
+      change.button = bytes[i] & 31;
+      const int source = (bytes[i] >> 5) & 3;
+      change.held = (bytes[i] & 0x80) != 0;
+      if (!knownButton(change.button) || source >= SourceCount) {
+        error = where + " changes an unknown button or a button of an unknown source";
+        return false;
+      }
+      change.source = static_cast<Source>(source);
+      bool& was = held[change.button][source];
+      if (was == change.held) {
+        error = where +
+                (change.held ? " presses a button already held" : " lets go of a button not held");
+        return false;
+      }
+      was = change.held;
+      out.changes.push_back(change);
+    }
+    out.frames.push_back(frame);
+  }
+  return true;
+}
+
+}  // namespace engine::replay

@@ -1,0 +1,65 @@
+// Replays: the file a run is recorded into and read back from. Only bytes in and out here,
+// no files, so the reader can be fuzzed and the loop decides where the bytes go.
+//
+// A replay is a few text lines, then binary frame records:
+//   qe replay            the magic line
+//   format 1             this layout's version
+//   program 0.1.0        the program's version, for the reader's information
+//   engine 112           the engine interface, likewise
+//   seed 12345           the seed the run used
+//   frames               the binary records begin after this line's newline
+// A frame: 'F', its time (8 bytes, the IEEE double's bits, least significant first), the
+// number of button changes (1 byte), and each change in 1 byte: the button id in bits 0 to 4,
+// its source in bits 5 and 6 (0 keyboard, 1 script, 2 pad), held in bit 7. The end, written
+// when the run ends as it should: 'E' and the frame count (8 bytes, least significant first).
+// A file cut off by a crash has no end, and plays up to its last frame.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine::replay {
+
+constexpr unsigned FormatVersion = 1;
+// Past this a file is not a replay this program wrote: ten hours at 60 frames a second,
+// with a change every frame, take about 22 MB.
+constexpr size_t LargestFile = size_t(64) << 20;
+// What one frame's count can say.
+constexpr size_t MostChangesInAFrame = 255;
+
+enum class Source : unsigned char { Keyboard = 0, Script = 1, Pad = 2 };
+
+struct Change {
+  int button = 0;
+  Source source = Source::Keyboard;
+  bool held = false;
+};
+
+struct Frame {
+  double time = 0.0;
+  size_t firstChange = 0;  // into Recording::changes
+  size_t changeCount = 0;
+};
+
+struct Recording {
+  std::string program;  // the version that wrote it
+  long engineInterface = 0;
+  unsigned seed = 0;
+  std::vector<Frame> frames;
+  std::vector<Change> changes;
+  bool ended = false;  // false: cut off (the program was killed, say)
+};
+
+// The header, up to and with the "frames" line.
+std::string header(const std::string& programVersion, int engineInterface, unsigned seed);
+// Appends one frame's record.
+void appendFrame(std::vector<unsigned char>& out, double time, const std::vector<Change>& changes);
+// Appends the end record.
+void appendEnd(std::vector<unsigned char>& out, uint64_t frameCount);
+
+// Reads a replay. On failure `error` says, in one line, what is wrong and where.
+bool parse(const unsigned char* data, size_t size, Recording& out, std::string& error);
+
+}  // namespace engine::replay
