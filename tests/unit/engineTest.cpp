@@ -90,6 +90,15 @@ TEST_F(Engine, RefusesUnknownAndMalformedOptions) {
       {"--help=yes"},
       {"--fullscreen=yes"},
       {"--full-screen"},
+      {"--record", ""},
+      {"--replay"},
+      {"--replay", "a.rpl", "--seed", "1"},
+      {"--replay", "a.rpl", "--press", "1:fire"},
+      {"--replay", "a.rpl", "--fixed-dt", "0.1"},
+      {"--record", "b.rpl", "--replay", "a.rpl"},
+      {"--unpaced"},
+      {"--then-play"},
+      {"--unpaced=yes", "--replay", "a.rpl"},
   };
   for (const auto& args : bad) {
     engine::Options options;

@@ -1,0 +1,265 @@
+// Replays against the stand-in platform: a recorded run played back is the same run, frame
+// for frame, and a replay that is not whole and sound is refused before the window opens.
+#include "engine/core/replay.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/qe.h"
+#include "support/fakePlatform.h"
+#include "support/glRecorder.h"
+
+namespace {
+
+using engine::platform::Event;
+using engine::platform::InputDevice;
+using engine::replay::Change;
+using engine::replay::Source;
+using Bytes = std::vector<unsigned char>;
+
+// What the game could see of a frame: its time, every button's counter and the random
+// generator (whose seed the replay must bring along).
+struct Seen {
+  double time;
+  std::array<unsigned, QeButtonCount> counters;
+  int random;
+  bool operator==(const Seen& other) const {
+    return time == other.time && counters == other.counters && random == other.random;
+  }
+};
+void PrintTo(const Seen& frame, std::ostream* out) {
+  *out << "{time " << frame.time << ", random " << frame.random << ", counters";
+  for (unsigned counter : frame.counters) *out << " " << counter;
+  *out << "}";
+}
+std::vector<Seen> seen;
+// The counters as the run began: they count on from run to run in one process.
+std::array<unsigned, QeButtonCount> baseline{};
+
+int seeFrame() {
+  Seen frame{qeTimeFrame(), {}, std::rand()};
+  for (int id = 0; id < QeButtonCount; ++id) {
+    const size_t at = static_cast<size_t>(id);
+    frame.counters[at] = qeInpButton(id) - baseline[at];
+  }
+  seen.push_back(frame);
+  return 0;
+}
+
+int runSeeing() {
+  qeObjAddFnc(seeFrame);
+  return qeForever();
+}
+
+class Replay : public ::testing::Test {
+ protected:
+  void SetUp() override { fresh(); }
+
+  // A new process, as far as the core and the platform can tell, but the files stay.
+  static void fresh() {
+    const auto files = fakeplatform::state().files;
+    engine::resetCore();
+    fakeplatform::reset();
+    glrec::clear();
+    fakeplatform::state().files = files;
+    seen.clear();
+    for (int id = 0; id < QeButtonCount; ++id) {
+      baseline[static_cast<size_t>(id)] = qeInpButton(id);
+    }
+    // Whatever the last run left the generator at: a replay must seed it itself.
+    std::srand(static_cast<unsigned>(seen.size() + 977));
+  }
+
+  static int run(std::vector<const char*> args) {
+    args.insert(args.begin(), "vorlane");
+    args.push_back(nullptr);
+    return qeEntryPoint(static_cast<int>(args.size() - 1), const_cast<char**>(args.data()),
+                        runSeeing, QeInterfaceVersion);
+  }
+
+  // A played game: keys and a pad, alone and together, a tap within one turn, a pause with a
+  // key pressed during it, and a script; the clock uneven; no --seed, so the engine picks it.
+  static std::vector<Seen> record() {
+    auto& fake = fakeplatform::state();
+    fake.timeStepPerCall = 0.0037;
+    fake.eventsAtPoll = {
+        {2, {{Event::Kind::ButtonDown, QeButtonFire, InputDevice::Keyboard}}},
+        {4, {{Event::Kind::ButtonDown, QeButtonFire, InputDevice::Pad}}},
+        {5, {{Event::Kind::ButtonUp, QeButtonFire, InputDevice::Keyboard}}},
+        {7, {{Event::Kind::ButtonUp, QeButtonFire, InputDevice::Pad}}},
+        {8, {{Event::Kind::PauseKey}}},
+        {9, {{Event::Kind::ButtonDown, QeButtonTurnLeft, InputDevice::Keyboard}}},
+        {12, {{Event::Kind::PauseKey}}},
+        {14,
+         {{Event::Kind::ButtonDown, QeButtonTurnRight, InputDevice::Keyboard},
+          {Event::Kind::ButtonUp, QeButtonTurnRight, InputDevice::Keyboard}}},
+        {16, {{Event::Kind::ButtonUp, QeButtonTurnLeft, InputDevice::Keyboard}}},
+        {18, {{Event::Kind::ButtonDown, QeButtonThrust, InputDevice::Pad}}},
+    };
+    EXPECT_EQ(
+        run({"--record", "game.rpl", "--press", "3:start,6:fire:4,20:thrust:3", "--frames", "30"}),
+        0);
+    return seen;
+  }
+};
+
+TEST_F(Replay, ARecordedRunPlaysBackFrameForFrame) {
+  const std::vector<Seen> recorded = record();
+  ASSERT_EQ(recorded.size(), 30u);
+  // The run did move every button it was given.
+  for (int id :
+       {QeButtonFire, QeButtonThrust, QeButtonTurnLeft, QeButtonTurnRight, QeButtonStart}) {
+    EXPECT_GT(recorded.back().counters[static_cast<size_t>(id)], 0u) << "button " << id;
+  }
+  const struct {
+    const char* name;
+    std::vector<const char*> args;
+  } cases[] = {{"paced", {"--replay", "game.rpl"}},
+               {"unpaced", {"--replay", "game.rpl", "--unpaced"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    auto& fake = fakeplatform::state();
+    // Another clock, and a player pressing keys and a pad: none of it may reach the game.
+    fake.timeStepPerCall = 0.011;
+    fake.eventsAtPoll = {
+        {3, {{Event::Kind::ButtonDown, QeButtonFire, InputDevice::Keyboard}}},
+        {6, {{Event::Kind::ButtonDown, QeButtonReset, InputDevice::Pad}}},
+        {9, {{Event::Kind::ButtonUp, QeButtonFire, InputDevice::Keyboard}}},
+    };
+    EXPECT_EQ(run(c.args), 0);
+    ASSERT_EQ(seen.size(), recorded.size());
+    for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], recorded[i]) << "frame " << i + 1;
+  }
+}
+
+// Killed mid-game, the program leaves whole frames and no end: that still plays, and with
+// --then-play the game goes on live from where it stopped, the player's keys counting again.
+TEST_F(Replay, ACutOffRecordingPlaysToItsLastFrameAndCanGoOnLive) {
+  const std::vector<Seen> recorded = record();
+  Bytes& file = fakeplatform::state().files["game.rpl"];
+  ASSERT_EQ(file.size() > 9 ? file[file.size() - 9] : 0, 'E');
+  file.resize(file.size() - 9);
+  fresh();
+  EXPECT_EQ(run({"--replay", "game.rpl", "--unpaced"}), 0);
+  EXPECT_EQ(seen, recorded);
+
+  fresh();
+  fakeplatform::state().timeStepPerCall = 0.002;
+  fakeplatform::state().eventsAtPoll = {
+      {35, {{Event::Kind::ButtonDown, QeButtonFire, InputDevice::Keyboard}}}};
+  EXPECT_EQ(run({"--replay", "game.rpl", "--then-play", "--frames", "40"}), 0);
+  ASSERT_EQ(seen.size(), 40u);
+  EXPECT_EQ(std::vector<Seen>(seen.begin(), seen.begin() + 30), recorded);
+  for (size_t i = 30; i < 40; ++i) EXPECT_GE(seen[i].time, seen[i - 1].time);
+  EXPECT_EQ(seen[39].counters[QeButtonFire] % 2, 1u) << "the live key holds fire";
+}
+
+Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+Bytes header(unsigned seed = 5) { return bytesOf(engine::replay::header("0.1.0", 112, seed)); }
+
+Bytes withFrames(Bytes bytes, const std::vector<std::pair<double, std::vector<Change>>>& frames) {
+  for (const auto& frame : frames) engine::replay::appendFrame(bytes, frame.first, frame.second);
+  return bytes;
+}
+
+Bytes plus(Bytes bytes, const Bytes& more) {
+  bytes.insert(bytes.end(), more.begin(), more.end());
+  return bytes;
+}
+
+Bytes cut(Bytes bytes, size_t fromEnd) {
+  bytes.resize(bytes.size() - fromEnd);
+  return bytes;
+}
+
+// The last change byte made a button of source 3, which there is not.
+Bytes withSourceThree(Bytes bytes) {
+  bytes.back() = static_cast<unsigned char>((bytes.back() & 0x9f) | 0x60);
+  return bytes;
+}
+
+TEST_F(Replay, ADamagedReplayIsRefusedWithOneLineBeforeTheWindow) {
+  const Change fireDown{QeButtonFire, Source::Keyboard, true};
+  const Change fireUp{QeButtonFire, Source::Keyboard, false};
+  const Bytes twoFrames = withFrames(header(), {{0.1, {fireDown}}, {0.2, {fireUp}}});
+  Bytes ended = twoFrames;
+  engine::replay::appendEnd(ended, 2);
+  Bytes miscounted = twoFrames;
+  engine::replay::appendEnd(miscounted, 3);
+  const struct {
+    const char* name;
+    Bytes bytes;
+    const char* says;
+  } cases[] = {
+      {"empty", {}, "not a replay"},
+      {"another file", bytesOf("\x89PNG\r\n"), "not a replay"},
+      {"header cut off", bytesOf("qe replay\nformat 1\nprogr"), "cut off or damaged"},
+      {"another format", bytesOf("qe replay\nformat 2\nprogram 9\nengine 112\nseed 1\nframes\n"),
+       "replay format 2, and this program plays format 1"},
+      {"a seed out of range",
+       bytesOf("qe replay\nformat 1\nprogram 9\nengine 112\nseed 4294967296\nframes\n"),
+       "seed is not a number"},
+      {"no frames line", bytesOf("qe replay\nformat 1\nprogram 9\nengine 112\nseed 1\n"),
+       "does not end with its frames line"},
+      {"a frame cut off in its time", cut(twoFrames, 7), "frame 2 is cut off"},
+      {"changes past the end", cut(withFrames(header(), {{0.1, {fireDown, fireUp}}}), 1),
+       "frame 1's button changes run past the end"},
+      {"time going backwards", withFrames(header(), {{0.2, {}}, {0.1, {}}}),
+       "frame 2's time goes backwards"},
+      {"a time that is not one",
+       withFrames(header(), {{std::numeric_limits<double>::quiet_NaN(), {}}}),
+       "frame 1's time goes backwards or is not a time"},
+      {"a negative time", withFrames(header(), {{-1.0, {}}}), "frame 1's time"},
+      {"an unknown button", withFrames(header(), {{0.1, {{7, Source::Keyboard, true}}}}),
+       "frame 1 changes an unknown button"},
+      {"an unknown source", withSourceThree(withFrames(header(), {{0.1, {fireDown}}})),
+       "frame 1 changes an unknown button or a button of an unknown source"},
+      {"a release of what was not held", withFrames(header(), {{0.1, {fireUp}}}),
+       "frame 1 lets go of a button not held"},
+      {"a press of what was held", withFrames(header(), {{0.1, {fireDown}}, {0.2, {fireDown}}}),
+       "frame 2 presses a button already held"},
+      {"no record there", plus(twoFrames, bytesOf("G")), "frame 3 is damaged"},
+      {"the end miscounting", miscounted, "counts other frames than the 2"},
+      {"more after the end", plus(ended, {0}), "followed by more"},
+      {"the end cut off", cut(ended, 1), "end record is cut off"},
+      {"oversized", Bytes(engine::replay::LargestFile + 1, 'F'), "larger than"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fakeplatform::state().files["bad.rpl"] = c.bytes;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run({"--replay", "bad.rpl"}), 2);
+    const std::string error = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(error.rfind("game: cannot play the replay bad.rpl: ", 0), 0u) << error;
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), error.size() - 1) << "one line: " << error;
+    EXPECT_FALSE(fakeplatform::state().started);
+    EXPECT_EQ(fakeplatform::state().presented, 0);
+  }
+  // And the sound one beside them plays.
+  fakeplatform::state().files["good.rpl"] = ended;
+  EXPECT_EQ(run({"--replay", "good.rpl"}), 0);
+  EXPECT_EQ(seen.size(), 2u);
+}
+
+TEST_F(Replay, AReplayThatCannotBeWrittenEndsTheRunWithStatusFour) {
+  fakeplatform::state().recordingFails = true;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run({"--record", "full.rpl", "--frames", "3"}), engine::OutputFailedStatus);
+  const std::string error = testing::internal::GetCapturedStderr();
+  EXPECT_NE(error.find("cannot record into full.rpl"), std::string::npos) << error;
+  EXPECT_FALSE(fakeplatform::state().started);
+}
+
+}  // namespace
