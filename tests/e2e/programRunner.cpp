@@ -135,6 +135,10 @@ RunningProgram::~RunningProgram() {
   if (!collected_) wait(0.0);
 }
 
+bool RunningProgram::signal(int number) {
+  return pid_ > 0 && !collected_ && kill(pid_, number) == 0;
+}
+
 ProgramRun RunningProgram::wait(double timeoutSeconds) {
   ProgramRun run;
   if (pid_ > 0 && !collected_) {
@@ -240,6 +244,21 @@ bool pressKey(const std::string& displayName, unsigned long window, const char* 
   KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keysym));
   bool ok = code != 0 && XTestFakeKeyEvent(display, code, True, 0) &&
             XTestFakeKeyEvent(display, code, False, 30);
+  XSync(display, False);
+  XCloseDisplay(display);
+  return ok;
+}
+
+bool holdKey(const std::string& displayName, unsigned long window, const char* keysym,
+             double seconds) {
+  Display* display = XOpenDisplay(displayName.c_str());
+  if (!display) return false;
+  XSetInputFocus(display, window, RevertToParent, CurrentTime);
+  KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keysym));
+  bool ok = code != 0 && XTestFakeKeyEvent(display, code, True, 0);
+  XSync(display, False);
+  usleep(static_cast<useconds_t>(seconds * 1e6));
+  ok = code != 0 && XTestFakeKeyEvent(display, code, False, 0) && ok;
   XSync(display, False);
   XCloseDisplay(display);
   return ok;

@@ -50,6 +50,8 @@ class RunningProgram {
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;
   ProgramRun wait(double timeoutSeconds = 240.0);
+  // Sends the running program a signal (SIGKILL, to end it as a crash would).
+  bool signal(int number);
 
  private:
   int pid_ = -1;
@@ -85,6 +87,9 @@ unsigned long findWindow(const std::string& display, const std::string& title,
 bool waitForDrawing(const std::string& display, double timeoutSeconds);
 bool pressKey(const std::string& display, unsigned long window, const char* keysym);
 bool closeWindow(const std::string& display, unsigned long window);
+// Holds a key down on the server for the given time, as a player's finger would, the window
+// given the focus first.
+bool holdKey(const std::string& display, unsigned long window, const char* keysym, double seconds);
 // Sends a key's press and release straight to the window, as `xdotool key --window` does.
 // Unlike pressKey, the key is never down on the server, so presses in quick succession
 // cannot be taken for a held key's auto-repeat.

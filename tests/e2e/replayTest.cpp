@@ -1,0 +1,102 @@
+// Replays of games played on the real program by keys pressed in its window, at real speed:
+// played back, paced or as fast as it draws, they end on the same picture; a game killed
+// mid-play leaves a replay that plays.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "e2e/programRunner.h"
+
+namespace {
+
+const std::string Program = VORLANE_PROGRAM;
+const std::string Title = "Vorlane Homage - by Quillon";
+
+// Start, turns both ways, thrust and shots, with the time between them a player's.
+void play(const std::string& display, unsigned long window) {
+  const struct {
+    const char* key;
+    double seconds;
+  } moves[] = {{"space", 0.1}, {"Left", 0.4}, {"Up", 0.05},   {"Down", 0.3}, {"Up", 0.05},
+               {"Right", 0.7}, {"Up", 0.05},  {"Down", 0.15}, {"Up", 0.05},  {"Left", 0.2}};
+  for (const auto& move : moves) {
+    EXPECT_TRUE(holdKey(display, window, move.key, move.seconds)) << move.key;
+    usleep(150000);
+  }
+}
+
+size_t fileSize(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {}).size();
+}
+
+Picture replayed(const std::string& display, const std::string& replay,
+                 std::vector<std::string> more, const std::string& name) {
+  const std::string shot = temporaryPath(name);
+  std::vector<std::string> args = {"--replay", replay, "--screenshot", shot};
+  args.insert(args.end(), more.begin(), more.end());
+  const ProgramRun run = runProgram(Program, args, display);
+  EXPECT_EQ(run.exitStatus, 0) << run.errors;
+  Picture picture = readPicture(shot);
+  std::remove(shot.c_str());
+  return picture;
+}
+
+TEST(Replays, AGamePlayedByKeysReplaysToTheSamePicturePacedOrNot) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.ok());
+  const std::string replay = temporaryPath("played.rpl");
+  const std::string shot = temporaryPath("played-live.png");
+  RunningProgram game(Program, {"--record", replay, "--frames", "330", "--screenshot", shot},
+                      display.name());
+  const unsigned long window = findWindow(display.name(), Title, 30.0);
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(waitForDrawing(display.name(), 30.0));
+  play(display.name(), window);
+  const ProgramRun run = game.wait();
+  ASSERT_EQ(run.exitStatus, 0) << run.errors;
+  const Picture live = readPicture(shot);
+  std::remove(shot.c_str());
+  ASSERT_EQ(live.width, 800);
+  // A game, not the title screen: the top bar's dark grey is there.
+  const unsigned char* bar = live.at(10, 10);
+  EXPECT_TRUE(bar[0] == 17 && bar[1] == 17 && bar[2] == 17) << "the game never started";
+
+  for (const std::vector<std::string>& more :
+       {std::vector<std::string>{"--frames", "330"}, {"--frames", "330", "--unpaced"}}) {
+    SCOPED_TRACE(more.size() == 2 ? "paced" : "unpaced");
+    const Picture again = replayed(display.name(), replay, more, "played-again.png");
+    ASSERT_EQ(again.width, 800);
+    EXPECT_TRUE(again.rgb == live.rgb) << "another picture";
+  }
+  // Without --frames the replay ends where the recording did, on the same frame.
+  const Picture whole = replayed(display.name(), replay, {"--unpaced"}, "played-whole.png");
+  EXPECT_TRUE(whole.rgb == live.rgb) << "another picture";
+  std::remove(replay.c_str());
+}
+
+TEST(Replays, AGameKilledMidPlayLeavesAReplayThatPlays) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.ok());
+  const std::string replay = temporaryPath("killed.rpl");
+  RunningProgram game(Program, {"--record", replay}, display.name());
+  const unsigned long window = findWindow(display.name(), Title, 30.0);
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(waitForDrawing(display.name(), 30.0));
+  play(display.name(), window);
+  ASSERT_TRUE(game.signal(SIGKILL));
+  EXPECT_EQ(game.wait().exitStatus, -1);
+  // The header and some seconds of frames, at 10 bytes a frame or more.
+  EXPECT_GT(fileSize(replay), 1000u);
+  const Picture end = replayed(display.name(), replay, {"--unpaced"}, "killed-end.png");
+  EXPECT_EQ(end.width, 800);
+  std::remove(replay.c_str());
+}
+
+}  // namespace
