@@ -242,21 +242,17 @@ int prepareReplay() {
       options.seed = static_cast<unsigned>(std::time(nullptr)) ^
                      static_cast<unsigned>(static_cast<unsigned long long>(platform::now() * 1e6));
     }
-    if (!platform::createRecording(options.record.c_str(), reason)) {
-      std::fprintf(stderr, "%s: cannot record into %s: %s\n", name, options.record.c_str(),
-                   reason.c_str());
-      return OutputFailedStatus;
-    }
     const std::string head = replay::header(core.program.version ? core.program.version : "",
                                             QeInterfaceVersion, options.seed);
-    core.record.assign(head.begin(), head.end());
-    core.recording = true;
-    writeRecord();
-    if (!core.recording) {
-      std::fprintf(stderr, "%s: cannot record into %s\n", name, options.record.c_str());
+    if (!platform::createRecording(options.record.c_str(), reason) ||
+        !platform::appendRecording(reinterpret_cast<const unsigned char*>(head.data()), head.size(),
+                                   reason)) {
+      std::fprintf(stderr, "%s: cannot record into %s: %s\n", name, options.record.c_str(),
+                   reason.c_str());
+      platform::closeRecording();
       return OutputFailedStatus;
     }
-    core.recordFailed = false;
+    core.recording = true;
   }
   return 0;
 }

@@ -127,10 +127,11 @@ bool createRecording(const char* path, std::string&) {
 
 bool appendRecording(const unsigned char* bytes, size_t size, std::string& reason) {
   fakeplatform::State& fake = state();
-  if (fake.recordingFails || fake.recordingInto.empty()) {
+  if (fake.recordingWritesBeforeFull == 0 || fake.recordingInto.empty()) {
     reason = "No space left on device";
     return false;
   }
+  if (fake.recordingWritesBeforeFull > 0) --fake.recordingWritesBeforeFull;
   fake.files[fake.recordingInto].insert(fake.files[fake.recordingInto].end(), bytes, bytes + size);
   return true;
 }

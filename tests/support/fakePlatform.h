@@ -53,8 +53,10 @@ struct State {
   std::vector<double> sleeps;  // times passed to sleepUntil
   // Files, in memory: what readWholeFile reads and what a recording writes.
   std::map<std::string, std::vector<unsigned char>> files;
-  std::string recordingInto;    // empty: no recording open
-  bool recordingFails = false;  // every write to a recording fails, as on a full disk
+  std::string recordingInto;  // empty: no recording open
+  // Writes to a recording that succeed before every one after fails, as on a full disk;
+  // < 0: they never fail.
+  long recordingWritesBeforeFull = -1;
 };
 
 State& state();

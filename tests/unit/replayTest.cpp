@@ -253,13 +253,28 @@ TEST_F(Replay, ADamagedReplayIsRefusedWithOneLineBeforeTheWindow) {
   EXPECT_EQ(seen.size(), 2u);
 }
 
+// A disk full from the start ends the run before the window; one that fills during the game
+// lets it go on, and what was written still plays.
 TEST_F(Replay, AReplayThatCannotBeWrittenEndsTheRunWithStatusFour) {
-  fakeplatform::state().recordingFails = true;
+  fakeplatform::state().recordingWritesBeforeFull = 0;
   testing::internal::CaptureStderr();
   EXPECT_EQ(run({"--record", "full.rpl", "--frames", "3"}), engine::OutputFailedStatus);
   const std::string error = testing::internal::GetCapturedStderr();
-  EXPECT_NE(error.find("cannot record into full.rpl"), std::string::npos) << error;
+  EXPECT_EQ(error, "game: cannot record into full.rpl: No space left on device\n");
   EXPECT_FALSE(fakeplatform::state().started);
+
+  fresh();
+  fakeplatform::state().recordingWritesBeforeFull = 6;  // the header and five frames
+  EXPECT_EQ(run({"--record", "full.rpl", "--press", "2:start", "--frames", "9"}),
+            engine::OutputFailedStatus);
+  EXPECT_EQ(seen.size(), 9u) << "the game went on";
+  ASSERT_EQ(fakeplatform::state().log.size(), 1u);
+  EXPECT_EQ(fakeplatform::state().log[0],
+            "game: the replay full.rpl is cut short: No space left on device");
+  const std::vector<Seen> recorded(seen.begin(), seen.begin() + 5);
+  fresh();
+  EXPECT_EQ(run({"--replay", "full.rpl", "--unpaced"}), 0);
+  EXPECT_EQ(seen, recorded);
 }
 
 }  // namespace
