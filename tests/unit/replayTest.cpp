@@ -123,8 +123,9 @@ TEST_F(Replay, ARecordedRunPlaysBackFrameForFrame) {
   const struct {
     const char* name;
     std::vector<const char*> args;
-  } cases[] = {{"paced", {"--replay", "game.rpl"}},
-               {"unpaced", {"--replay", "game.rpl", "--unpaced"}}};
+    bool paced;
+  } cases[] = {{"paced", {"--replay", "game.rpl"}, true},
+               {"unpaced", {"--replay", "game.rpl", "--unpaced"}, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fresh();
@@ -139,6 +140,12 @@ TEST_F(Replay, ARecordedRunPlaysBackFrameForFrame) {
     EXPECT_EQ(run(c.args), 0);
     ASSERT_EQ(seen.size(), recorded.size());
     for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], recorded[i]) << "frame " << i + 1;
+    // Paced, every frame waits for its recorded moment; unpaced, none waits at all.
+    if (c.paced) {
+      EXPECT_GE(fake.sleeps.size(), seen.size());
+    } else {
+      EXPECT_TRUE(fake.sleeps.empty());
+    }
   }
 }
 
