@@ -99,4 +99,24 @@ TEST(Replays, AGameKilledMidPlayLeavesAReplayThatPlays) {
   std::remove(replay.c_str());
 }
 
+// Games played by a person's keys at real speed (tests/replays/recordGame.sh), each with the
+// picture its last frame showed as it was played: a change to the game or the engine that
+// makes them play out otherwise shows here.
+TEST(Replays, RecordedGamesStillEndOnTheirPictures) {
+  const std::string folder = VORLANE_RECORDED_GAMES;
+  VirtualDisplay display;
+  ASSERT_TRUE(display.ok());
+  for (const char* game : {"turnsAndShots", "gameOverAndAgain"}) {
+    SCOPED_TRACE(game);
+    const Picture expected = readPicture(folder + "/" + game + ".png");
+    ASSERT_EQ(expected.width, 800);
+    const Picture end =
+        replayed(display.name(), folder + "/" + game + ".rpl", {"--unpaced"}, "recorded-end.png");
+    ASSERT_EQ(end.width, 800);
+    size_t differing = 0;
+    for (size_t i = 0; i < end.rgb.size(); ++i) differing += end.rgb[i] != expected.rgb[i];
+    EXPECT_EQ(differing, 0u) << "bytes of the picture differ";
+  }
+}
+
 }  // namespace
