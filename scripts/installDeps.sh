@@ -34,6 +34,7 @@ test_packages=(
   valgrind             # the memory test runs the program under memcheck
   gdb                  # the allocation-failure test counts the game's allocations
   imagemagick          # bench/realProgram.sh compares replayed frames with the game's
+  xdotool              # tests/replays/recordFixtures.sh plays the recorded games anew
 )
 
 case "${1:-test}" in
