@@ -1,7 +1,8 @@
 // Sounds and images by name: their data paths are taken from the program's own folder (or
 // an installed copy's data folder) and the files handed to the platform to load. An image may
 // have larger drawings of itself beside it (NAME@2x.tga and NAME@4x.tga beside NAME.tga), for
-// pictures scaled up; binding the image binds the drawing nearest the picture's scale.
+// pictures scaled up; binding the image binds the drawing nearest the picture's scale,
+// loading it the first time it is wanted.
 #include <cmath>
 #include <string>
 #include <unordered_map>
@@ -19,8 +20,17 @@ std::string programFolder;  // empty: not asked yet
 
 // The larger drawings an image may have, in pixels per pixel of the image itself.
 constexpr int LargerScales[] = {2, 4};
-// The larger drawings that loaded, by image name.
-std::unordered_map<std::string, std::vector<int>> largerImages;
+
+// A larger drawing that is there beside its image. It is loaded when a picture scaled up
+// first binds it: a window at the game's own size never needs it, and the largest is
+// megabytes of texture.
+struct LargerImage {
+  int scale = 0;
+  std::string path;
+  enum class State { Waiting, Loaded, Failed } state = State::Waiting;
+};
+// The larger drawings there are, by image name.
+std::unordered_map<std::string, std::vector<LargerImage>> largerImages;
 
 // NAME.EXT becomes NAME@2x.EXT: the file's extension stays last, where its tools look.
 std::string largerPath(const std::string& path, int scale) {
@@ -38,12 +48,16 @@ std::string largerName(const std::string& name, int scale) {
 
 // The drawing of an image nearest a picture scale, by ratio: a texture magnified or shrunk
 // by some factor blurs or thins alike whichever way. 1 at the game's own size.
-int nearestScale(const std::vector<int>& larger, double scale) {
-  int best = 1;
+// Of the drawings that have not failed to load. Null for the image itself.
+LargerImage* nearestDrawing(std::vector<LargerImage>& larger, double scale) {
+  LargerImage* best = nullptr;
   if (!(scale > 0.0)) return best;
-  for (int candidate : larger) {
-    if (std::fabs(std::log(candidate / scale)) < std::fabs(std::log(best / scale))) {
-      best = candidate;
+  double bestDistance = std::fabs(std::log(1.0 / scale));
+  for (LargerImage& candidate : larger) {
+    const double distance = std::fabs(std::log(candidate.scale / scale));
+    if (candidate.state != LargerImage::State::Failed && distance < bestDistance) {
+      best = &candidate;
+      bestDistance = distance;
     }
   }
   return best;
@@ -112,18 +126,14 @@ int qeImgNew(const char* name, int flags, const char* path) {
   if (!name || !path || flags != 0) return -1;
   // From the folder the image itself came from, so the drawings always belong together.
   const std::string resolved = engine::resolveDataPath(path);
-  std::vector<int>& larger = engine::largerImages[name];
+  std::vector<engine::LargerImage>& larger = engine::largerImages[name];
   larger.clear();
   const int result = engine::platform::loadImage(name, resolved.c_str());
   if (result != 0) return result;
   for (int scale : engine::LargerScales) {
-    const std::string file = engine::largerPath(resolved, scale);
-    // Most images have no larger drawings; only one that is there and will not load is news,
-    // and the platform logs that as for any image.
-    if (!engine::platform::fileExists(file.c_str())) continue;
-    if (engine::platform::loadImage(engine::largerName(name, scale).c_str(), file.c_str()) == 0) {
-      larger.push_back(scale);
-    }
+    // Most images have no larger drawings, which is no news.
+    std::string file = engine::largerPath(resolved, scale);
+    if (engine::platform::fileExists(file.c_str())) larger.push_back({scale, std::move(file)});
   }
   return result;
 }
@@ -131,8 +141,16 @@ int qeImgNew(const char* name, int flags, const char* path) {
 int qeTexBind(const char* name) {
   if (!name) return engine::platform::bindTexture("");
   const auto found = engine::largerImages.find(name);
-  const int scale = found == engine::largerImages.end()
-                        ? 1
-                        : engine::nearestScale(found->second, engine::pictureScale());
-  return engine::platform::bindTexture(scale == 1 ? name : engine::largerName(name, scale).c_str());
+  if (found == engine::largerImages.end()) return engine::platform::bindTexture(name);
+  using State = engine::LargerImage::State;
+  engine::LargerImage* drawing = nullptr;
+  // One that will not load is named in the platform's log line once, and never tried again.
+  while ((drawing = engine::nearestDrawing(found->second, engine::pictureScale())) != nullptr &&
+         drawing->state == State::Waiting) {
+    const std::string larger = engine::largerName(name, drawing->scale);
+    const bool loaded = engine::platform::loadImage(larger.c_str(), drawing->path.c_str()) == 0;
+    drawing->state = loaded ? State::Loaded : State::Failed;
+  }
+  return engine::platform::bindTexture(
+      drawing == nullptr ? name : engine::largerName(name, drawing->scale).c_str());
 }

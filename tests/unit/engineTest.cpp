@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -648,8 +649,9 @@ TEST_F(Engine, LinesWidenWithThePictureWithinTheDriversRange) {
 }
 
 // An image with larger drawings beside it binds the one nearest the picture's scale, by
-// ratio; at the game's own size always the image itself. Drawings that are not there are
-// skipped without a word, and one that does not load is never bound.
+// ratio; at the game's own size always the image itself. A drawing loads the first time it
+// is wanted, and only then; drawings that are not there are skipped without a word, and one
+// that does not load is never bound (nor tried again).
 TEST_F(Engine, ImagesBindTheirDrawingNearestThePicturesScale) {
   namespace fs = std::filesystem;
   std::string made = testing::TempDir() + "engine-images-XXXXXX";
@@ -693,7 +695,7 @@ TEST_F(Engine, ImagesBindTheirDrawingNearestThePicturesScale) {
     for (const char* file : c.files) std::ofstream(folder / "img" / file) << "TGA";
     if (c.failing) fakeplatform::state().imageLoadResult[c.failing] = -1;
     ASSERT_EQ(qeImgNew("f", 0, "../img/f.tga"), 0) << c.name;
-    EXPECT_EQ(fakeplatform::state().imagesLoaded.size(), 1 + c.files.size()) << c.name;
+    ASSERT_EQ(fakeplatform::state().imagesLoaded.size(), 1u) << c.name << ": larger ones wait";
     EXPECT_EQ(fakeplatform::state().imagesLoaded[0], "f=" + (folder / "img/f.tga").string());
     EXPECT_TRUE(fakeplatform::state().log.empty()) << c.name;
     for (const Size& size : c.sizes) {
@@ -705,6 +707,17 @@ TEST_F(Engine, ImagesBindTheirDrawingNearestThePicturesScale) {
       EXPECT_EQ(fakeplatform::state().texturesBound, std::vector<std::string>{size.bound})
           << c.name << " at " << size.width << "x" << size.height;
     }
+    // Each drawing wanted was loaded once, from beside the image; none that was not wanted.
+    std::vector<std::string> loaded = fakeplatform::state().imagesLoaded;
+    std::vector<std::string> expected = {"f=" + (folder / "img/f.tga").string()};
+    for (const char* file : c.files) {
+      const std::string drawing = std::string(file).substr(0, std::string(file).find('.'));
+      bool wanted = c.failing != nullptr && drawing == c.failing;
+      for (const Size& size : c.sizes) wanted = wanted || drawing == size.bound;
+      if (wanted) expected.push_back(drawing + "=" + (folder / "img" / file).string());
+    }
+    std::sort(loaded.begin() + 1, loaded.end());
+    EXPECT_EQ(loaded, expected) << c.name;
   }
   // An image that does not load has no drawings to bind either.
   engine::resetCore();
