@@ -14,24 +14,10 @@
 #include <time.h>
 
 #include "glRecording.h"
+#include "pacing.h"
 #include "stb_image_write.h"
 
 enum { WindowWidth = 800, WindowHeight = 600 };
-static const double FramePeriod = 1.0 / 60.0;
-
-static double now(void) {
-  struct timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
-}
-
-static void sleepUntil(double deadline) {
-  struct timespec t;
-  t.tv_sec = (time_t)deadline;
-  t.tv_nsec = (long)((deadline - (double)t.tv_sec) * 1e9);
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, NULL) != 0) {
-  }
-}
 
 static void fail(const char* what) {
   fprintf(stderr, "vorlane_gl_replay: %s\n", what);

@@ -9,21 +9,8 @@
 #include <string.h>
 #include <time.h>
 
-static const double FramePeriod = 1.0 / 60.0;
+#include "pacing.h"
 
-static double now(void) {
-  struct timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
-}
-
-static void sleepUntil(double deadline) {
-  struct timespec t;
-  t.tv_sec = (time_t)deadline;
-  t.tv_nsec = (long)((deadline - (double)t.tv_sec) * 1e9);
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, NULL) != 0) {
-  }
-}
 
 /* The loop draws and presents on its own; freeglut only wants a display callback. */
 static void onDisplay(void) {}
