@@ -23,18 +23,18 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "glRecording.h"
+#include "callRecorder.h"
 
 static struct {
   int started;
-  FILE* file;       /* null once the stretch is written, or when not recording */
-  long frame;       /* the frame being drawn, from 1 */
+  FILE* file; /* null once the stretch is written, or when not recording */
+  long frame; /* the frame being drawn, from 1 */
   long first;
   long last;
-  int insideBegin;  /* between glBegin and glEnd */
+  int insideBegin; /* between glBegin and glEnd */
 } recorder;
 
-static void* lookUp(const char* name) {
+void* recorderLookUp(const char* name) {
   void* found = dlsym(RTLD_NEXT, name);
   if (found == NULL) {
     fprintf(stderr, "glCallRecorder: no %s to pass calls on to\n", name);
@@ -43,27 +43,7 @@ static void* lookUp(const char* name) {
   return found;
 }
 
-/* dlsym hands back a function as an object pointer; POSIX makes this copy well defined. */
-#define REAL(name, result, params)        \
-  static result(*real) params;            \
-  if (real == NULL) {                     \
-    void* found = lookUp(#name);          \
-    memcpy(&real, &found, sizeof real);   \
-  }
-
-static void put(const void* bytes, size_t size) { fwrite(bytes, 1, size, recorder.file); }
-static void putOp(enum GlRecordingOp op) {
-  uint8_t byte = (uint8_t)op;
-  put(&byte, 1);
-}
-static void putU8(unsigned value) {
-  uint8_t byte = (uint8_t)value;
-  put(&byte, 1);
-}
-static void putU32(GLenum value) { put(&value, sizeof value); }
-static void putI32(GLint value) { put(&value, sizeof value); }
-static void putF(GLfloat value) { put(&value, sizeof value); }
-static void putD(GLdouble value) { put(&value, sizeof value); }
+void recorderPut(const void* bytes, size_t size) { fwrite(bytes, 1, size, recorder.file); }
 
 static long envNumber(const char* name, long fallback) {
   const char* text = getenv(name);
@@ -86,14 +66,13 @@ static void start(void) {
     perror("glCallRecorder");
     return;
   }
-  put(GL_RECORDING_MAGIC, strlen(GL_RECORDING_MAGIC));
+  recorderPut(GL_RECORDING_MAGIC, strlen(GL_RECORDING_MAGIC));
   if (recorder.first == 1) putOp(OpFrames);
 }
 
 /* Whether this call goes into the recording: any call in the recorded frames, and before them
  * any that is not drawing. Colours and texture coordinates are drawing only inside glBegin. */
-enum { StateCall, DrawingCall, VertexDataCall };
-static int keep(int kind) {
+int recorderKeeps(enum RecordedKind kind) {
   if (!recorder.started) start();
   if (recorder.file == NULL) return 0;
   if (recorder.frame >= recorder.first) return 1;
@@ -104,7 +83,7 @@ static int keep(int kind) {
 void glXSwapBuffers(void* display, unsigned long drawable) {
   REAL(glXSwapBuffers, void, (void*, unsigned long));
   real(display, drawable);
-  if (!keep(StateCall)) {
+  if (!recorderKeeps(StateCall)) {
     ++recorder.frame;
     return;
   }
@@ -121,7 +100,7 @@ void glXSwapBuffers(void* display, unsigned long drawable) {
 void glBegin(GLenum mode) {
   REAL(glBegin, void, (GLenum));
   real(mode);
-  if (keep(DrawingCall)) {
+  if (recorderKeeps(DrawingCall)) {
     putOp(OpBegin);
     putU32(mode);
   }
@@ -132,13 +111,13 @@ void glEnd(void) {
   REAL(glEnd, void, (void));
   real();
   recorder.insideBegin = 0;
-  if (keep(DrawingCall)) putOp(OpEnd);
+  if (recorderKeeps(DrawingCall)) putOp(OpEnd);
 }
 
 void glVertex2f(GLfloat x, GLfloat y) {
   REAL(glVertex2f, void, (GLfloat, GLfloat));
   real(x, y);
-  if (!keep(DrawingCall)) return;
+  if (!recorderKeeps(DrawingCall)) return;
   putOp(OpVertex2f);
   putF(x);
   putF(y);
@@ -147,7 +126,7 @@ void glVertex2f(GLfloat x, GLfloat y) {
 void glVertex3f(GLfloat x, GLfloat y, GLfloat z) {
   REAL(glVertex3f, void, (GLfloat, GLfloat, GLfloat));
   real(x, y, z);
-  if (!keep(DrawingCall)) return;
+  if (!recorderKeeps(DrawingCall)) return;
   putOp(OpVertex3f);
   putF(x);
   putF(y);
@@ -157,15 +136,15 @@ void glVertex3f(GLfloat x, GLfloat y, GLfloat z) {
 void glVertex3fv(const GLfloat* v) {
   REAL(glVertex3fv, void, (const GLfloat*));
   real(v);
-  if (!keep(DrawingCall)) return;
+  if (!recorderKeeps(DrawingCall)) return;
   putOp(OpVertex3f);
-  put(v, 3 * sizeof *v);
+  recorderPut(v, 3 * sizeof *v);
 }
 
 void glVertex2i(GLint x, GLint y) {
   REAL(glVertex2i, void, (GLint, GLint));
   real(x, y);
-  if (!keep(DrawingCall)) return;
+  if (!recorderKeeps(DrawingCall)) return;
   putOp(OpVertex2i);
   putI32(x);
   putI32(y);
@@ -174,7 +153,7 @@ void glVertex2i(GLint x, GLint y) {
 void glTexCoord2f(GLfloat s, GLfloat t) {
   REAL(glTexCoord2f, void, (GLfloat, GLfloat));
   real(s, t);
-  if (!keep(VertexDataCall)) return;
+  if (!recorderKeeps(VertexDataCall)) return;
   putOp(OpTexCoord2f);
   putF(s);
   putF(t);
@@ -183,7 +162,7 @@ void glTexCoord2f(GLfloat s, GLfloat t) {
 void glColor3ub(GLubyte r, GLubyte g, GLubyte b) {
   REAL(glColor3ub, void, (GLubyte, GLubyte, GLubyte));
   real(r, g, b);
-  if (!keep(VertexDataCall)) return;
+  if (!recorderKeeps(VertexDataCall)) return;
   putOp(OpColor3ub);
   putU8(r);
   putU8(g);
@@ -193,7 +172,7 @@ void glColor3ub(GLubyte r, GLubyte g, GLubyte b) {
 void glColor4ub(GLubyte r, GLubyte g, GLubyte b, GLubyte a) {
   REAL(glColor4ub, void, (GLubyte, GLubyte, GLubyte, GLubyte));
   real(r, g, b, a);
-  if (!keep(VertexDataCall)) return;
+  if (!recorderKeeps(VertexDataCall)) return;
   putOp(OpColor4ub);
   putU8(r);
   putU8(g);
@@ -204,7 +183,7 @@ void glColor4ub(GLubyte r, GLubyte g, GLubyte b, GLubyte a) {
 void glColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
   REAL(glColor4f, void, (GLfloat, GLfloat, GLfloat, GLfloat));
   real(r, g, b, a);
-  if (!keep(VertexDataCall)) return;
+  if (!recorderKeeps(VertexDataCall)) return;
   putOp(OpColor4f);
   putF(r);
   putF(g);
@@ -215,15 +194,15 @@ void glColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
 void glColor4fv(const GLfloat* v) {
   REAL(glColor4fv, void, (const GLfloat*));
   real(v);
-  if (!keep(VertexDataCall)) return;
+  if (!recorderKeeps(VertexDataCall)) return;
   putOp(OpColor4f);
-  put(v, 4 * sizeof *v);
+  recorderPut(v, 4 * sizeof *v);
 }
 
 void glRasterPos2i(GLint x, GLint y) {
   REAL(glRasterPos2i, void, (GLint, GLint));
   real(x, y);
-  if (!keep(StateCall)) return;
+  if (!recorderKeeps(StateCall)) return;
   putOp(OpRasterPos2i);
   putI32(x);
   putI32(y);
@@ -246,14 +225,15 @@ static int arraysUsable(void) {
                      !glIsEnabled(GL_TEXTURE_COORD_ARRAY);
   if (!usable && !warned) {
     warned = 1;
-    fputs("glCallRecorder: a draw from arrays other than float vertices and normals in client "
-          "memory is not recorded\n", stderr);
+    fputs(
+        "glCallRecorder: a draw from arrays other than float vertices and normals in client "
+        "memory is not recorded\n",
+        stderr);
   }
   return usable;
 }
 
-static const GLfloat* arrayElement(GLenum pointerName, GLenum strideName, GLint size,
-                                   GLint index) {
+static const GLfloat* arrayElement(GLenum pointerName, GLenum strideName, GLint size, GLint index) {
   void* pointer = NULL;
   glGetPointerv(pointerName, &pointer);
   GLint stride = 0;
@@ -273,32 +253,36 @@ static void putArrayDraw(GLenum mode, GLsizei count, const GLint* indices, GLint
   putU8((unsigned)normals);
   for (GLint i = 0; i < count; ++i) {
     const GLint index = indices != NULL ? indices[i] : first + i;
-    put(arrayElement(GL_VERTEX_ARRAY_POINTER, GL_VERTEX_ARRAY_STRIDE, size, index),
-        (size_t)size * sizeof(GLfloat));
+    recorderPut(arrayElement(GL_VERTEX_ARRAY_POINTER, GL_VERTEX_ARRAY_STRIDE, size, index),
+                (size_t)size * sizeof(GLfloat));
   }
   for (GLint i = 0; normals && i < count; ++i) {
     const GLint index = indices != NULL ? indices[i] : first + i;
-    put(arrayElement(GL_NORMAL_ARRAY_POINTER, GL_NORMAL_ARRAY_STRIDE, 3, index),
-        3 * sizeof(GLfloat));
+    recorderPut(arrayElement(GL_NORMAL_ARRAY_POINTER, GL_NORMAL_ARRAY_STRIDE, 3, index),
+                3 * sizeof(GLfloat));
   }
 }
 
 void glDrawArrays(GLenum mode, GLint first, GLsizei count) {
   REAL(glDrawArrays, void, (GLenum, GLint, GLsizei));
   real(mode, first, count);
-  if (count > 0 && keep(DrawingCall) && arraysUsable()) putArrayDraw(mode, count, NULL, first);
+  if (count > 0 && recorderKeeps(DrawingCall) && arraysUsable())
+    putArrayDraw(mode, count, NULL, first);
 }
 
 void glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
   REAL(glDrawElements, void, (GLenum, GLsizei, GLenum, const void*));
   real(mode, count, type, indices);
-  if (count <= 0 || !keep(DrawingCall) || !arraysUsable()) return;
+  if (count <= 0 || !recorderKeeps(DrawingCall) || !arraysUsable()) return;
   GLint* gathered = malloc((size_t)count * sizeof *gathered);
   if (gathered == NULL) return;
   for (GLsizei i = 0; i < count; ++i) {
-    if (type == GL_UNSIGNED_BYTE) gathered[i] = ((const GLubyte*)indices)[i];
-    else if (type == GL_UNSIGNED_SHORT) gathered[i] = ((const GLushort*)indices)[i];
-    else gathered[i] = (GLint)((const GLuint*)indices)[i];
+    if (type == GL_UNSIGNED_BYTE)
+      gathered[i] = ((const GLubyte*)indices)[i];
+    else if (type == GL_UNSIGNED_SHORT)
+      gathered[i] = ((const GLushort*)indices)[i];
+    else
+      gathered[i] = (GLint)((const GLuint*)indices)[i];
   }
   putArrayDraw(mode, count, gathered, 0);
   free(gathered);
@@ -307,7 +291,7 @@ void glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices
 void glClear(GLbitfield mask) {
   REAL(glClear, void, (GLbitfield));
   real(mask);
-  if (!keep(DrawingCall)) return;
+  if (!recorderKeeps(DrawingCall)) return;
   putOp(OpClear);
   putU32(mask);
 }
@@ -315,7 +299,7 @@ void glClear(GLbitfield mask) {
 void glClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
   REAL(glClearColor, void, (GLfloat, GLfloat, GLfloat, GLfloat));
   real(r, g, b, a);
-  if (!keep(StateCall)) return;
+  if (!recorderKeeps(StateCall)) return;
   putOp(OpClearColor);
   putF(r);
   putF(g);
@@ -324,28 +308,28 @@ void glClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
 }
 
 /* The calls that take enums alone, one or two. */
-#define ENUM_CALL(name, op)                 \
-  void name(GLenum value) {                 \
-    REAL(name, void, (GLenum));           \
-    real(value);                            \
-    if (!keep(StateCall)) return;           \
-    putOp(op);                              \
-    putU32(value);                          \
+#define ENUM_CALL(name, op)                \
+  void name(GLenum value) {                \
+    REAL(name, void, (GLenum));            \
+    real(value);                           \
+    if (!recorderKeeps(StateCall)) return; \
+    putOp(op);                             \
+    putU32(value);                         \
   }
-#define ENUM2_CALL(name, op)                \
-  void name(GLenum first, GLenum second) {  \
-    REAL(name, void, (GLenum, GLenum));   \
-    real(first, second);                    \
-    if (!keep(StateCall)) return;           \
-    putOp(op);                              \
-    putU32(first);                          \
-    putU32(second);                         \
+#define ENUM2_CALL(name, op)               \
+  void name(GLenum first, GLenum second) { \
+    REAL(name, void, (GLenum, GLenum));    \
+    real(first, second);                   \
+    if (!recorderKeeps(StateCall)) return; \
+    putOp(op);                             \
+    putU32(first);                         \
+    putU32(second);                        \
   }
-#define VOID_CALL(name, op)                 \
-  void name(void) {                         \
-    REAL(name, void, (void));             \
-    real();                                 \
-    if (keep(StateCall)) putOp(op);         \
+#define VOID_CALL(name, op)                  \
+  void name(void) {                          \
+    REAL(name, void, (void));                \
+    real();                                  \
+    if (recorderKeeps(StateCall)) putOp(op); \
   }
 
 ENUM_CALL(glEnable, OpEnable)
@@ -366,7 +350,7 @@ VOID_CALL(glPopMatrix, OpPopMatrix)
 void glLineWidth(GLfloat width) {
   REAL(glLineWidth, void, (GLfloat));
   real(width);
-  if (!keep(StateCall)) return;
+  if (!recorderKeeps(StateCall)) return;
   putOp(OpLineWidth);
   putF(width);
 }
@@ -374,7 +358,7 @@ void glLineWidth(GLfloat width) {
 void glViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
   REAL(glViewport, void, (GLint, GLint, GLsizei, GLsizei));
   real(x, y, width, height);
-  if (!keep(StateCall)) return;
+  if (!recorderKeeps(StateCall)) return;
   putOp(OpViewport);
   putI32(x);
   putI32(y);
@@ -385,23 +369,23 @@ void glViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
 void glLoadMatrixf(const GLfloat* m) {
   REAL(glLoadMatrixf, void, (const GLfloat*));
   real(m);
-  if (!keep(StateCall)) return;
+  if (!recorderKeeps(StateCall)) return;
   putOp(OpLoadMatrixf);
-  put(m, 16 * sizeof *m);
+  recorderPut(m, 16 * sizeof *m);
 }
 
 void glMultMatrixf(const GLfloat* m) {
   REAL(glMultMatrixf, void, (const GLfloat*));
   real(m);
-  if (!keep(StateCall)) return;
+  if (!recorderKeeps(StateCall)) return;
   putOp(OpMultMatrixf);
-  put(m, 16 * sizeof *m);
+  recorderPut(m, 16 * sizeof *m);
 }
 
 void glTranslatef(GLfloat x, GLfloat y, GLfloat z) {
   REAL(glTranslatef, void, (GLfloat, GLfloat, GLfloat));
   real(x, y, z);
-  if (!keep(StateCall)) return;
+  if (!recorderKeeps(StateCall)) return;
   putOp(OpTranslatef);
   putF(x);
   putF(y);
@@ -423,23 +407,22 @@ void glOrtho(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdou
              GLdouble far) {
   REAL(glOrtho, void, (GLdouble, GLdouble, GLdouble, GLdouble, GLdouble, GLdouble));
   real(left, right, bottom, top, near, far);
-  if (keep(StateCall)) putBox(OpOrtho, left, right, bottom, top, near, far);
+  if (recorderKeeps(StateCall)) putBox(OpOrtho, left, right, bottom, top, near, far);
 }
 
 void glFrustum(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdouble near,
                GLdouble far) {
   REAL(glFrustum, void, (GLdouble, GLdouble, GLdouble, GLdouble, GLdouble, GLdouble));
   real(left, right, bottom, top, near, far);
-  if (keep(StateCall)) putBox(OpFrustum, left, right, bottom, top, near, far);
+  if (recorderKeeps(StateCall)) putBox(OpFrustum, left, right, bottom, top, near, far);
 }
 
 void glLightfv(GLenum light, GLenum pname, const GLfloat* values) {
   REAL(glLightfv, void, (GLenum, GLenum, const GLfloat*));
   real(light, pname, values);
-  if (!keep(StateCall)) return;
+  if (!recorderKeeps(StateCall)) return;
   unsigned count = 1;
-  if (pname == GL_AMBIENT || pname == GL_DIFFUSE || pname == GL_SPECULAR ||
-      pname == GL_POSITION) {
+  if (pname == GL_AMBIENT || pname == GL_DIFFUSE || pname == GL_SPECULAR || pname == GL_POSITION) {
     count = 4;
   } else if (pname == GL_SPOT_DIRECTION) {
     count = 3;
@@ -448,29 +431,29 @@ void glLightfv(GLenum light, GLenum pname, const GLfloat* values) {
   putU32(light);
   putU32(pname);
   putU8(count);
-  put(values, count * sizeof *values);
+  recorderPut(values, count * sizeof *values);
 }
 
 void glDeleteTextures(GLsizei n, const GLuint* textures) {
   REAL(glDeleteTextures, void, (GLsizei, const GLuint*));
-  if (n > 0 && keep(StateCall)) {
+  if (n > 0 && recorderKeeps(StateCall)) {
     putOp(OpDeleteTextures);
     putI32(n);
-    put(textures, (size_t)n * sizeof *textures);
+    recorderPut(textures, (size_t)n * sizeof *textures);
   }
   real(n, textures);
 }
 
 /* The enum-and-int setters. */
-#define ENUM_INT_CALL(name, op)                          \
-  void name(GLenum first, GLenum second, GLint value) {  \
-    REAL(name, void, (GLenum, GLenum, GLint));         \
-    real(first, second, value);                          \
-    if (!keep(StateCall)) return;                        \
-    putOp(op);                                           \
-    putU32(first);                                       \
-    putU32(second);                                      \
-    putI32(value);                                       \
+#define ENUM_INT_CALL(name, op)                         \
+  void name(GLenum first, GLenum second, GLint value) { \
+    REAL(name, void, (GLenum, GLenum, GLint));          \
+    real(first, second, value);                         \
+    if (!recorderKeeps(StateCall)) return;              \
+    putOp(op);                                          \
+    putU32(first);                                      \
+    putU32(second);                                     \
+    putI32(value);                                      \
   }
 ENUM_INT_CALL(glTexParameteri, OpTexParameteri)
 ENUM_INT_CALL(glTexEnvi, OpTexEnvi)
@@ -478,7 +461,7 @@ ENUM_INT_CALL(glTexEnvi, OpTexEnvi)
 void glPixelStorei(GLenum pname, GLint value) {
   REAL(glPixelStorei, void, (GLenum, GLint));
   real(pname, value);
-  if (!keep(StateCall)) return;
+  if (!recorderKeeps(StateCall)) return;
   putOp(OpPixelStorei);
   putU32(pname);
   putI32(value);
@@ -489,16 +472,21 @@ void glPixelStorei(GLenum pname, GLint value) {
  * image and said. */
 static size_t imageBytes(GLsizei width, GLsizei height, GLenum format, GLenum type) {
   size_t channels = 0;
-  if (format == GL_RGBA) channels = 4;
-  else if (format == GL_RGB) channels = 3;
-  else if (format == GL_LUMINANCE_ALPHA) channels = 2;
-  else if (format == GL_LUMINANCE || format == GL_ALPHA || format == GL_RED) channels = 1;
+  if (format == GL_RGBA)
+    channels = 4;
+  else if (format == GL_RGB)
+    channels = 3;
+  else if (format == GL_LUMINANCE_ALPHA)
+    channels = 2;
+  else if (format == GL_LUMINANCE || format == GL_ALPHA || format == GL_RED)
+    channels = 1;
   GLint rowLength = 0;
   glGetIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength);
-  if (type != GL_UNSIGNED_BYTE || channels == 0 || rowLength != 0 || width <= 0 ||
-      height <= 0) {
-    fputs("glCallRecorder: a texture upload whose size is not known is kept without its "
-          "image\n", stderr);
+  if (type != GL_UNSIGNED_BYTE || channels == 0 || rowLength != 0 || width <= 0 || height <= 0) {
+    fputs(
+        "glCallRecorder: a texture upload whose size is not known is kept without its "
+        "image\n",
+        stderr);
     return 0;
   }
   GLint alignment = 4;
@@ -509,13 +497,12 @@ static size_t imageBytes(GLsizei width, GLsizei height, GLenum format, GLenum ty
   return stride * (size_t)(height - 1) + row;
 }
 
-void glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width,
-                  GLsizei height, GLint border, GLenum format, GLenum type,
-                  const void* pixels) {
-  REAL(glTexImage2D,
-       void, (GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*));
+void glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height,
+                  GLint border, GLenum format, GLenum type, const void* pixels) {
+  REAL(glTexImage2D, void,
+       (GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*));
   real(target, level, internalFormat, width, height, border, format, type, pixels);
-  if (!keep(StateCall)) return;
+  if (!recorderKeeps(StateCall)) return;
   const size_t bytes = pixels != NULL ? imageBytes(width, height, format, type) : 0;
   putOp(OpTexImage2D);
   putU32(target);
@@ -527,5 +514,5 @@ void glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei widt
   putU32(format);
   putU32(type);
   putU32((GLenum)bytes);
-  put(pixels, bytes);
+  recorderPut(pixels, bytes);
 }

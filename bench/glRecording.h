@@ -1,4 +1,5 @@
-/* The form of a recording of GL calls, written by glCallRecorder.c and read by glReplay.c.
+/* The form of a recording of GL and sound calls, written by glCallRecorder.c and
+ * soundCallRecorder.c, and read by glReplay.c.
  * A recording is the magic word, then calls, each one byte naming the call and then its
  * arguments in their own types and byte order (the machine's: a recording is made and
  * replayed on one machine). Data passed by pointer follows in place: a length word and the
@@ -55,8 +56,27 @@ enum GlRecordingOp {
   OpTexParameteri,  /* u32 target, pname, i32 value */
   OpTexEnvi,        /* u32 target, pname, i32 value */
   OpPixelStorei,    /* u32 pname, i32 value */
-  OpTexImage2D      /* u32 target, i32 level, internal format, width, height, border,
+  OpTexImage2D,     /* u32 target, i32 level, internal format, width, height, border,
                        u32 format, type, u32 bytes, u8 image[bytes] (0 bytes: no image) */
+  /* SDL's set-up and the sounds (soundCallRecorder.c). A sound is named by the number of its
+   * load, from 0, whether or not the load worked. */
+  OpSdlSetHint,    /* u8 priority (255: SDL_SetHint), u32 bytes, name, u32 bytes, value */
+  OpSdlInit,       /* u32 subsystems */
+  OpSdlQuit,       /* u32 subsystems */
+  OpSdlPollEvents, /* events taken until none is left */
+  OpMixOpen,       /* i32 rate, u32 format, i32 channels, i32 samples, i32 allowed changes */
+  OpMixClose,
+  OpMixAllocate,    /* i32 channels */
+  OpMixReserve,     /* i32 channels */
+  OpMixGroup,       /* i32 from, to, tag */
+  OpMixLoad,        /* u32 bytes, u8 file[bytes]: a WAV from memory */
+  OpMixFree,        /* u32 sound */
+  OpMixChunkVolume, /* u32 sound, i32 volume */
+  OpMixVolume,      /* i32 channel, volume */
+  OpMixPlay,        /* i32 channel, u32 sound, i32 loops, ticks */
+  OpMixHalt,        /* i32 channel */
+  OpMixPause,       /* i32 channel */
+  OpMixResume       /* i32 channel */
 };
 
 #endif

@@ -1,12 +1,18 @@
 /* Draws a recording made by glCallRecorder (see glRecording.h) in a freeglut window of the
  * game's size and display mode, with none of the game's code: the set-up once, then the
- * recorded frames over and over, paced to 60 frames a second as minimalGlut.c is. The floor
- * realProgram.sh measures the game's drawing against: the same picture, at the least cost.
+ * recorded frames over and over, paced to 60 frames a second as minimalGlut.c is. The sound
+ * side is replayed alike: SDL set up as the game set it up, the same device, the same sounds
+ * loaded and played in the frames the game played them. The floor realProgram.sh measures the
+ * game against: the same picture and sound on the same libraries, at the least cost.
  * Usage: vorlane_gl_replay RECORDING [--frames N] [--png N FILE]
- *   --png N FILE  writes the Nth frame drawn, from 1, as a PNG (read back before the swap) */
+ *   --png N FILE  writes the Nth frame drawn, from 1, as a PNG (read back before the swap)
+ * At the end it prints how many sounds it holds, how many it started and whether the sound
+ * device was open. */
 #define _POSIX_C_SOURCE 200809L
 
 #include <GL/freeglut.h>
+#include <SDL.h>
+#include <SDL_mixer.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -28,8 +34,8 @@ static void fail(const char* what) {
  * held only while it is uploaded, as the game holds its own; the frames are then read whole and
  * a cursor walks them. Reads copy, as the values are unaligned. */
 static struct {
-  FILE* file;            /* while the set-up is read */
-  unsigned char* bytes;  /* the frames, once read */
+  FILE* file;           /* while the set-up is read */
+  unsigned char* bytes; /* the frames, once read */
   size_t size;
   size_t at;
   unsigned char* scratch; /* the data of the call being read from the file */
@@ -134,6 +140,65 @@ static void drawArrays(void) {
   glDisableClientState(GL_VERTEX_ARRAY);
 }
 
+static int quitting; /* SDL was told to quit */
+
+/* The sounds, by the number of their load. */
+static struct {
+  Mix_Chunk** chunks;
+  uint32_t count;
+} sounds;
+
+static long plays; /* sounds started, set-up and frames together */
+
+static Mix_Chunk* sound(uint32_t number) {
+  if (number == UINT32_MAX) return NULL; /* one the game never loaded */
+  if (number >= sounds.count) fail("a sound played before it was loaded");
+  return sounds.chunks[number];
+}
+
+/* A hint's name or value; the pointer holds until the next read. */
+static const char* text(char* out, size_t room) {
+  const GLenum bytes = u32();
+  if (bytes >= room) fail("a hint too long");
+  take(out, bytes);
+  out[bytes] = '\0';
+  return out;
+}
+
+static void setHint(void) {
+  const GLubyte priority = u8();
+  char name[256], value[256];
+  text(name, sizeof name);
+  text(value, sizeof value);
+  if (priority == 255) {
+    SDL_SetHint(name, value);
+  } else {
+    SDL_SetHintWithPriority(name, value, (SDL_HintPriority)priority);
+  }
+}
+
+static void loadSound(void) {
+  /* Loads belong to the set-up: the frames are played over and over. */
+  if (rec.file == NULL) fail("a sound loaded in the recorded frames");
+  const GLenum bytes = u32();
+  if (bytes > INT32_MAX) fail("a sound too large");
+  SDL_RWops* memory = SDL_RWFromConstMem(skip(bytes), (int)bytes);
+  Mix_Chunk** grown = realloc(sounds.chunks, (sounds.count + 1) * sizeof *grown);
+  if (grown == NULL) fail("out of memory");
+  sounds.chunks = grown;
+  sounds.chunks[sounds.count++] = memory != NULL ? Mix_LoadWAV_RW(memory, 1) : NULL;
+}
+
+static void freeSounds(void) {
+  if (SDL_WasInit(SDL_INIT_AUDIO) != 0) Mix_HaltChannel(-1);
+  for (uint32_t i = 0; i < sounds.count; ++i) {
+    if (sounds.chunks[i] != NULL) Mix_FreeChunk(sounds.chunks[i]);
+  }
+  free(sounds.chunks);
+  sounds.chunks = NULL;
+  sounds.count = 0;
+}
+
 /* Performs calls up to the next OpSwap or OpFrames, and says which ended them. */
 static int perform(void) {
   for (;;) {
@@ -142,52 +207,122 @@ static int perform(void) {
     if (rec.file != NULL && fread(&op, 1, 1, rec.file) != 1) return 0;
     if (rec.file == NULL) op = u8();
     switch (op) {
-      case OpFrames: case OpSwap: return op;
-      case OpBegin: glBegin(u32()); break;
-      case OpEnd: glEnd(); break;
-      case OpVertex2f: { GLfloat x = f32(); glVertex2f(x, f32()); } break;
-      case OpVertex3f: { GLfloat x = f32(), y = f32(); glVertex3f(x, y, f32()); } break;
-      case OpVertex2i: { GLint x = i32(); glVertex2i(x, i32()); } break;
-      case OpTexCoord2f: { GLfloat s = f32(); glTexCoord2f(s, f32()); } break;
-      case OpColor3ub: { GLubyte r = u8(), g = u8(); glColor3ub(r, g, u8()); } break;
+      case OpFrames:
+      case OpSwap:
+        return op;
+      case OpBegin:
+        glBegin(u32());
+        break;
+      case OpEnd:
+        glEnd();
+        break;
+      case OpVertex2f: {
+        GLfloat x = f32();
+        glVertex2f(x, f32());
+      } break;
+      case OpVertex3f: {
+        GLfloat x = f32(), y = f32();
+        glVertex3f(x, y, f32());
+      } break;
+      case OpVertex2i: {
+        GLint x = i32();
+        glVertex2i(x, i32());
+      } break;
+      case OpTexCoord2f: {
+        GLfloat s = f32();
+        glTexCoord2f(s, f32());
+      } break;
+      case OpColor3ub: {
+        GLubyte r = u8(), g = u8();
+        glColor3ub(r, g, u8());
+      } break;
       case OpColor4ub: {
         GLubyte r = u8(), g = u8(), b = u8();
         glColor4ub(r, g, b, u8());
       } break;
-      case OpColor4f: { GLfloat r = f32(), g = f32(), b = f32(); glColor4f(r, g, b, f32()); }
+      case OpColor4f: {
+        GLfloat r = f32(), g = f32(), b = f32();
+        glColor4f(r, g, b, f32());
+      } break;
+      case OpRasterPos2i: {
+        GLint x = i32();
+        glRasterPos2i(x, i32());
+      } break;
+      case OpDrawArrays:
+        drawArrays();
         break;
-      case OpRasterPos2i: { GLint x = i32(); glRasterPos2i(x, i32()); } break;
-      case OpDrawArrays: drawArrays(); break;
-      case OpClear: glClear(u32()); break;
+      case OpClear:
+        glClear(u32());
+        break;
       case OpClearColor: {
         GLfloat r = f32(), g = f32(), b = f32();
         glClearColor(r, g, b, f32());
       } break;
-      case OpEnable: glEnable(u32()); break;
-      case OpDisable: glDisable(u32()); break;
-      case OpBlendFunc: { GLenum s = u32(); glBlendFunc(s, u32()); } break;
-      case OpCullFace: glCullFace(u32()); break;
-      case OpDepthFunc: glDepthFunc(u32()); break;
-      case OpPolygonMode: { GLenum face = u32(); glPolygonMode(face, u32()); } break;
-      case OpLineWidth: glLineWidth(f32()); break;
+      case OpEnable:
+        glEnable(u32());
+        break;
+      case OpDisable:
+        glDisable(u32());
+        break;
+      case OpBlendFunc: {
+        GLenum s = u32();
+        glBlendFunc(s, u32());
+      } break;
+      case OpCullFace:
+        glCullFace(u32());
+        break;
+      case OpDepthFunc:
+        glDepthFunc(u32());
+        break;
+      case OpPolygonMode: {
+        GLenum face = u32();
+        glPolygonMode(face, u32());
+      } break;
+      case OpLineWidth:
+        glLineWidth(f32());
+        break;
       case OpViewport: {
         GLint x = i32(), y = i32(), w = i32();
         glViewport(x, y, w, i32());
       } break;
-      case OpDrawBuffer: glDrawBuffer(u32()); break;
-      case OpPushAttrib: glPushAttrib(u32()); break;
-      case OpPopAttrib: glPopAttrib(); break;
-      case OpMatrixMode: glMatrixMode(u32()); break;
-      case OpLoadIdentity: glLoadIdentity(); break;
-      case OpPushMatrix: glPushMatrix(); break;
-      case OpPopMatrix: glPopMatrix(); break;
-      case OpLoadMatrixf: glLoadMatrixf(skip(16 * sizeof(GLfloat))); break;
-      case OpMultMatrixf: glMultMatrixf(skip(16 * sizeof(GLfloat))); break;
-      case OpTranslatef: { GLfloat x = f32(), y = f32(); glTranslatef(x, y, f32()); } break;
-      case OpOrtho: case OpFrustum: {
+      case OpDrawBuffer:
+        glDrawBuffer(u32());
+        break;
+      case OpPushAttrib:
+        glPushAttrib(u32());
+        break;
+      case OpPopAttrib:
+        glPopAttrib();
+        break;
+      case OpMatrixMode:
+        glMatrixMode(u32());
+        break;
+      case OpLoadIdentity:
+        glLoadIdentity();
+        break;
+      case OpPushMatrix:
+        glPushMatrix();
+        break;
+      case OpPopMatrix:
+        glPopMatrix();
+        break;
+      case OpLoadMatrixf:
+        glLoadMatrixf(skip(16 * sizeof(GLfloat)));
+        break;
+      case OpMultMatrixf:
+        glMultMatrixf(skip(16 * sizeof(GLfloat)));
+        break;
+      case OpTranslatef: {
+        GLfloat x = f32(), y = f32();
+        glTranslatef(x, y, f32());
+      } break;
+      case OpOrtho:
+      case OpFrustum: {
         GLdouble l = f64(), r = f64(), b = f64(), t = f64(), n = f64(), f = f64();
-        if (op == OpOrtho) glOrtho(l, r, b, t, n, f);
-        else glFrustum(l, r, b, t, n, f);
+        if (op == OpOrtho)
+          glOrtho(l, r, b, t, n, f);
+        else
+          glFrustum(l, r, b, t, n, f);
       } break;
       case OpLightfv: {
         GLenum light = u32(), pname = u32();
@@ -197,7 +332,10 @@ static int perform(void) {
         take(values, count * sizeof *values);
         glLightfv(light, pname, values);
       } break;
-      case OpBindTexture: { GLenum target = u32(); glBindTexture(target, u32()); } break;
+      case OpBindTexture: {
+        GLenum target = u32();
+        glBindTexture(target, u32());
+      } break;
       case OpDeleteTextures: {
         const GLint n = i32();
         if (n < 0) fail("a negative texture count");
@@ -207,9 +345,14 @@ static int perform(void) {
         GLenum target = u32(), pname = u32();
         glTexParameteri(target, pname, i32());
       } break;
-      case OpTexEnvi: { GLenum target = u32(), pname = u32(); glTexEnvi(target, pname, i32()); }
-        break;
-      case OpPixelStorei: { GLenum pname = u32(); glPixelStorei(pname, i32()); } break;
+      case OpTexEnvi: {
+        GLenum target = u32(), pname = u32();
+        glTexEnvi(target, pname, i32());
+      } break;
+      case OpPixelStorei: {
+        GLenum pname = u32();
+        glPixelStorei(pname, i32());
+      } break;
       case OpTexImage2D: {
         GLenum target = u32();
         GLint level = i32(), internal = i32(), w = i32(), h = i32(), border = i32();
@@ -217,7 +360,78 @@ static int perform(void) {
         const void* pixels = bytes > 0 ? skip(bytes) : NULL;
         glTexImage2D(target, level, internal, w, h, border, format, type, pixels);
       } break;
-      default: fail("an unknown call in the recording");
+      case OpSdlSetHint:
+        setHint();
+        break;
+      case OpSdlInit:
+        SDL_InitSubSystem(u32());
+        break;
+      case OpSdlQuit:
+        SDL_QuitSubSystem(u32());
+        break;
+      case OpSdlPollEvents: {
+        /* With SDL up, Ctrl-C and termination come as a quit event, as in the game. */
+        SDL_Event event;
+        while (SDL_PollEvent(&event) != 0) {
+          if (event.type == SDL_QUIT) quitting = 1;
+        }
+      } break;
+      case OpMixOpen: {
+        GLint rate = i32();
+        GLenum format = u32();
+        GLint channels = i32(), samples = i32();
+        Mix_OpenAudioDevice(rate, (Uint16)format, channels, samples, NULL, i32());
+      } break;
+      case OpMixClose:
+        Mix_CloseAudio();
+        break;
+      case OpMixAllocate:
+        Mix_AllocateChannels(i32());
+        break;
+      case OpMixReserve:
+        Mix_ReserveChannels(i32());
+        break;
+      case OpMixGroup: {
+        GLint from = i32(), to = i32();
+        Mix_GroupChannels(from, to, i32());
+      } break;
+      case OpMixLoad:
+        loadSound();
+        break;
+      case OpMixFree: {
+        const GLenum number = u32();
+        Mix_Chunk* chunk = sound(number);
+        if (chunk != NULL) {
+          Mix_FreeChunk(chunk);
+          sounds.chunks[number] = NULL;
+        }
+      } break;
+      case OpMixChunkVolume: {
+        Mix_Chunk* chunk = sound(u32());
+        const GLint volume = i32();
+        if (chunk != NULL) Mix_VolumeChunk(chunk, volume);
+      } break;
+      case OpMixVolume: {
+        GLint channel = i32();
+        Mix_Volume(channel, i32());
+      } break;
+      case OpMixPlay: {
+        GLint channel = i32();
+        Mix_Chunk* chunk = sound(u32());
+        GLint loops = i32(), ticks = i32();
+        if (chunk != NULL && Mix_PlayChannelTimed(channel, chunk, loops, ticks) >= 0) ++plays;
+      } break;
+      case OpMixHalt:
+        Mix_HaltChannel(i32());
+        break;
+      case OpMixPause:
+        Mix_Pause(i32());
+        break;
+      case OpMixResume:
+        Mix_Resume(i32());
+        break;
+      default:
+        fail("an unknown call in the recording");
     }
   }
 }
@@ -261,7 +475,7 @@ int main(int argc, char** argv) {
   double deadline = now() + FramePeriod;
   for (long frame = 1; frames == 0 || frame <= frames; ++frame) {
     glutMainLoopEvent();
-    if (glutGetWindow() != window) break;
+    if (glutGetWindow() != window || quitting) break;
     if (rec.at == rec.size) rec.at = 0;
     if (perform() != OpSwap) fail("a frame without its end");
     if (frame == pngFrame) writePng(pngPath);
@@ -273,6 +487,14 @@ int main(int argc, char** argv) {
     sleepUntil(deadline);
     deadline += FramePeriod;
   }
+  /* What realProgram.sh checks the sound side by. */
+  uint32_t loaded = 0;
+  for (uint32_t i = 0; i < sounds.count; ++i) loaded += sounds.chunks[i] != NULL;
+  printf("sounds loaded %u, plays %ld, device %s\n", loaded, plays,
+         Mix_QuerySpec(NULL, NULL, NULL) != 0 ? "open" : "closed");
+  freeSounds();
+  Mix_CloseAudio();
+  SDL_Quit();
   glutDestroyWindow(window);
   glutExit();
   return 0;

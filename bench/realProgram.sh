@@ -2,10 +2,11 @@
 # The real program beside two floors, on one Xvfb with Mesa's software renderer, every program
 # paced to 60 frames a second by itself: build/bin/vorlane on the title screen and in a busy
 # game; build/bench/vorlane_minimal_glut, a freeglut window that only clears and swaps; and the
-# same picture: the game's own GL calls of some frames, recorded (bench/glCallRecorder.c) and
-# drawn again in a loop by build/bench/vorlane_gl_replay, with no game code. Start-up is also
-# set beside build/bench/vorlane_minimal_startup, which opens the game's window and sound
-# device and shows one frame. Prints CPU time per frame, start-up time and peak memory, and
+# same picture and sound: the game's own GL and sound calls of some frames, and its SDL set-up,
+# recorded (bench/glCallRecorder.c, bench/soundCallRecorder.c) and done again in a loop by
+# build/bench/vorlane_gl_replay, with no game code. Start-up is also set beside
+# build/bench/vorlane_minimal_startup, which opens the game's window and sound device and shows
+# one frame. Prints CPU time per frame, start-up time and peak memory, and
 # their ratios; first it checks that a replayed frame is the game's own, pixel for pixel.
 #
 # Usage: bench/realProgram.sh [--check] [BUILD_DIR]   (default: build)
@@ -87,7 +88,7 @@ record() {
   "$game" --fixed-dt 0.016666666666666666 --frames "$record_last" "$@" \
     --screenshot "$work/$scene-game.png" >/dev/null 2>&1
   "$replay" "$work/$scene.rec" --frames "$record_frames" --png "$record_frames" \
-    "$work/$scene-replay.png" >/dev/null
+    "$work/$scene-replay.png" >"$work/$scene-sound" 2>"$work/$scene-replay.log"
   local differ
   differ="$(compare -metric AE "$work/$scene-game.png" "$work/$scene-replay.png" null: 2>&1 ||
     true)"
@@ -98,9 +99,20 @@ record() {
     echo "(both frames copied to /tmp/$scene-game.png and /tmp/$scene-replay.png)" >&2
     exit 1
   fi
+  # The sound side: every sound the game has, held by the replay, on an open device; and
+  # sounds started where the game started some.
+  local loaded plays device
+  read -r _ _ loaded _ plays _ device <"$work/$scene-sound"
+  if [ "${loaded%,}" != "$sound_files" ] || [ "$device" != open ] ||
+    { [ "$scene" = busy ] && [ "${plays%,}" = 0 ]; }; then
+    echo "FAILED: the $scene replay's sound is not the game's ($sound_files sound files):" \
+      "$(cat "$work/$scene-sound")" >&2
+    exit 1
+  fi
   echo "$scene: frames match (frame $record_last, $(du -k "$work/$scene.rec" | cut -f1) KiB" \
     "recording of frames $record_first to $record_last)"
 }
+sound_files="$(find "$build/snd" -name '*.wav' | wc -l)"
 record title
 record busy --seed 1 --press "$press"
 if [ "$check_only" = 1 ]; then exit 0; fi
@@ -154,7 +166,7 @@ done
 read -r game_start_wall game_start_cpu game_start_rss game_shown < <(medians game-start)
 read -r min_start_wall min_start_cpu min_start_rss min_shown < <(medians minimal-start)
 read -r floor_start_wall floor_start_cpu floor_start_rss floor_shown < <(medians startup-floor)
-read -r rts_wall rts_cpu _ _ < <(medians replay-title-start)
+read -r rts_wall rts_cpu _ rts_shown < <(medians replay-title-start)
 read -r rbs_wall rbs_cpu _ _ < <(medians replay-busy-start)
 read -r title_wall title_cpu title_rss _ < <(medians title)
 read -r busy_wall busy_cpu busy_rss _ < <(medians busy)
@@ -166,7 +178,7 @@ awk -v frames="$frames" \
   -v gsw="$game_start_wall" -v gsc="$game_start_cpu" -v gss="$game_shown" \
   -v msw="$min_start_wall" -v msc="$min_start_cpu" -v mss="$min_shown" \
   -v fsw="$floor_start_wall" -v fsc="$floor_start_cpu" -v fss="$floor_shown" \
-  -v rtsw="$rts_wall" -v rtsc="$rts_cpu" -v rbsw="$rbs_wall" -v rbsc="$rbs_cpu" \
+  -v rtsw="$rts_wall" -v rtsc="$rts_cpu" -v rtss="$rts_shown" -v rbsw="$rbs_wall" -v rbsc="$rbs_cpu" \
   -v tw="$title_wall" -v tc="$title_cpu" -v tr="$title_rss" \
   -v bw="$busy_wall" -v bc="$busy_cpu" -v br="$busy_rss" \
   -v mw="$min_wall" -v mc="$min_cpu" -v mr="$min_rss" \
@@ -185,16 +197,19 @@ awk -v frames="$frames" \
       perFrame(rtc, rtsc), "ms")
     row("CPU per frame, busy game", perFrame(bc, gsc), perFrame(mc, msc), perFrame(rbc, rbsc),
       "ms")
-    row("start to first frame shown", gss * 1000, mss * 1000, fss * 1000, "ms")
-    row("one-frame run, start to exit", gsw * 1000, msw * 1000, fsw * 1000, "ms")
-    row("CPU of a one-frame run", gsc * 1000, msc * 1000, fsc * 1000, "ms")
+    row("start to first frame shown", gss * 1000, mss * 1000, rtss * 1000, "ms")
+    row("one-frame run, start to exit", gsw * 1000, msw * 1000, rtsw * 1000, "ms")
+    row("CPU of a one-frame run", gsc * 1000, msc * 1000, rtsc * 1000, "ms")
     row("peak memory, title screen", tr / 1024, mr / 1024, rtr / 1024, "MiB")
     row("peak memory, busy game", br / 1024, mr / 1024, rbr / 1024, "MiB")
     printf "%-32s %9.2f %9.2f %8s %9.2f\n", "frames per second, title screen", fps(tw, gsw),
       fps(mw, msw), "", fps(rtw, rtsw)
     printf "%-32s %9.2f %9.2f %8s %9.2f\n", "frames per second, busy game", fps(bw, gsw),
       fps(mw, msw), "", fps(rbw, rbsw)
+    printf "%-32s %9.3f %9s %8s %9.3f %7.2fx  ms\n", "start, window and sound alone", gss * 1000,
+      "", "", fss * 1000, gss / fss
     print "clear: vorlane_minimal_glut, a window cleared and swapped"
-    print "same: for frames and memory, the same picture replayed (vorlane_gl_replay);"
-    print "      for start-up, the same window and sound device (vorlane_minimal_startup)"
+    print "same: the same picture and sound replayed on the same libraries (vorlane_gl_replay)"
+    print "window and sound alone: the same window and sound device, one frame"
+    print "      (vorlane_minimal_startup)"
   }'
