@@ -11,7 +11,6 @@
 
 #include "pacing.h"
 
-
 /* The loop draws and presents on its own; freeglut only wants a display callback. */
 static void onDisplay(void) {}
 
