@@ -23,7 +23,8 @@ struct ShipMesh {
 
 extern const ShipMesh shipMesh;
 
-class Ship : public GameObject {
+// Final: the constructor's call of spawn() can only ever mean this class's own.
+class Ship final : public GameObject {
  public:
   Ship() { spawn(); }
 
