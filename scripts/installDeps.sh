@@ -22,6 +22,7 @@ test_packages=(
   clang                # the second compiler; the sanitizer build uses it
   libclang-rt-14-dev   # libFuzzer, for the sanitizer build's fuzz tests
   clang-format         # the code-format check among the tests
+  clang-tidy           # the static-analysis check among the tests
   libxtst-dev          # end-to-end tests press keys in the game window
   libgtest-dev         # unit tests
   libgmock-dev         # unit tests (GoogleTest's matchers)

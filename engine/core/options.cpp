@@ -207,7 +207,7 @@ ParseResult parseOptions(int argc, const char* const* argv, Options& options, st
       return ParseResult::Error;
     }
     if (!takesValue(name)) {
-      error = arg.rfind("-", 0) == 0 ? "unknown option " + name : "unexpected argument " + arg;
+      error = arg.rfind('-', 0) == 0 ? "unknown option " + name : "unexpected argument " + arg;
       return ParseResult::Error;
     }
     if (!inlineValue) {

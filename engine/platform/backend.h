@@ -13,7 +13,7 @@
 #include "engine/platform.h"
 
 struct Mix_Chunk;
-struct _XDisplay;  // Xlib's Display
+struct _XDisplay;  // NOLINT(bugprone-reserved-identifier): Xlib's own name for Display
 
 namespace engine::platform::backend {
 

@@ -166,6 +166,11 @@ bool nearSegment(const Segment& s, double x, double y) {
   return ex * ex + ey * ey <= penRadius * penRadius;
 }
 
+// Where the texel (x, y) of a row-by-row image w texels wide is, reckoned in size_t throughout.
+size_t texelIndex(int x, int y, int w) {
+  return static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x);
+}
+
 // Ink coverage 0..255 of each texel of a glyph's box grown by the margin on every side, row by
 // row, counted over samples x samples points in each texel. At a scale of k a texel is 1/k of
 // a 1x texel: the strokes stay where they are and are sampled k times as finely each way.
@@ -204,8 +209,7 @@ std::vector<int> drawGlyph(const GlyphDesign& glyph, int scale) {
           }
         }
       }
-      coverage[static_cast<size_t>(ty * w + tx)] =
-          (hits * 255 + samples * samples / 2) / (samples * samples);
+      coverage[texelIndex(tx, ty, w)] = (hits * 255 + samples * samples / 2) / (samples * samples);
     }
   }
   return coverage;
@@ -330,7 +334,7 @@ std::vector<uint8_t> drawImage(const std::vector<Placement>& places, int scale) 
     bool rightInk = false;
     for (int ty = 0; ty < (cellHeight + 2 * margin) * scale; ++ty) {
       for (int tx = 0; tx < w; ++tx) {
-        int c = coverage[static_cast<size_t>(ty * w + tx)];
+        int c = coverage[texelIndex(tx, ty, w)];
         if (c == 0) continue;
         int x = tx - margin * scale;
         int y = ty - margin * scale;
@@ -341,8 +345,8 @@ std::vector<uint8_t> drawImage(const std::vector<Placement>& places, int scale) 
         leftInk = leftInk || x < scale;
         rightInk = rightInk || x >= (glyph.width - 1) * scale;
         const Placement& place = places[static_cast<size_t>(i)];
-        size_t at = static_cast<size_t>((place.rowTop * scale + y) * imageWidth * scale +
-                                        (place.column + 1) * scale + x);
+        size_t at = texelIndex((place.column + 1) * scale + x, place.rowTop * scale + y,
+                               imageWidth * scale);
         alpha[at] = static_cast<uint8_t>(c);
       }
     }
