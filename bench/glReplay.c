@@ -156,7 +156,7 @@ static Mix_Chunk* sound(uint32_t number) {
   return sounds.chunks[number];
 }
 
-/* A hint's name or value; the pointer holds until the next read. */
+/* Reads a hint's name or value into out, ended as a C string. */
 static const char* text(char* out, size_t room) {
   const GLenum bytes = u32();
   if (bytes >= room) fail("a hint too long");
