@@ -481,11 +481,7 @@ int main(int argc, char** argv) {
     if (frame == pngFrame) writePng(pngPath);
     glutSwapBuffers();
     if (frame == frames) break;
-    double t = now();
-    /* After a stall, start afresh instead of racing to catch up. */
-    if (t > deadline + FramePeriod) deadline = t;
-    sleepUntil(deadline);
-    deadline += FramePeriod;
+    waitForNextFrame(&deadline);
   }
   /* What realProgram.sh checks the sound side by. */
   uint32_t loaded = 0;

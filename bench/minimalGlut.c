@@ -34,11 +34,7 @@ int main(int argc, char** argv) {
     glClear(GL_COLOR_BUFFER_BIT);
     glutSwapBuffers();
     if (frame == frames) break;
-    double t = now();
-    /* After a stall, start afresh instead of racing to catch up. */
-    if (t > deadline + FramePeriod) deadline = t;
-    sleepUntil(deadline);
-    deadline += FramePeriod;
+    waitForNextFrame(&deadline);
   }
   glutDestroyWindow(window);
   glutExit();

@@ -1,5 +1,6 @@
 /* The pacing the floor programs share with each other, so they keep 60 frames a second the
- * same way: a monotonic clock, and a sleep to an absolute deadline on it. */
+ * same way: a monotonic clock, a sleep to an absolute deadline on it, and the step from one
+ * frame's deadline to the next. */
 #ifndef VORLANE_BENCH_PACING_H
 #define VORLANE_BENCH_PACING_H
 
@@ -19,6 +20,15 @@ static inline void sleepUntil(double deadline) {
   t.tv_nsec = (long)((deadline - (double)t.tv_sec) * 1e9);
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, NULL) != 0) {
   }
+}
+
+/* Sleeps until the frame's deadline and moves it on by a frame. After a stall it starts afresh
+ * instead of racing to catch up. Start with *deadline = now() + FramePeriod. */
+static inline void waitForNextFrame(double* deadline) {
+  const double t = now();
+  if (t > *deadline + FramePeriod) *deadline = t;
+  sleepUntil(*deadline);
+  *deadline += FramePeriod;
 }
 
 #endif
