@@ -194,11 +194,7 @@ PairCensus censusOfPairs() {
   for (GameObject* a = gameContext.currentState->objects; a; a = a->next) {
     for (GameObject* b = a->next; b; b = b->next) {
       ++census.pairs;
-      int low = a->typeId() < b->typeId() ? a->typeId() : b->typeId();
-      int high = a->typeId() < b->typeId() ? b->typeId() : a->typeId();
-      bool candidate = (low == ObjectTypeAsteroid && high == ObjectTypeProjectile) ||
-                       (low == ObjectTypeShip && high == ObjectTypeAsteroid);
-      if (!candidate) continue;
+      if (!kindsCanTouch(a->typeId(), b->typeId())) continue;
       ++census.candidates;
       // The pass's seam rule: both wrap and more than half a period apart.
       Float3 offset;

@@ -86,12 +86,56 @@ bool shipMeetsRock(const GameObject& ship, const GameObject& rock, const Float3&
                           shipMesh.faces) >= 0;
 }
 
+using Query = bool (*)(const GameObject& first, const GameObject& second, const Float3& offset);
+
+// The kinds of pair that can touch, lower type id first, each with the query that decides
+// whether it did. Every other pair passes through.
+struct Meeting {
+  int first;
+  int second;
+  Query query;
+};
+
+constexpr Meeting Meetings[] = {
+    {ObjectTypeShip, ObjectTypeAsteroid, shipMeetsRock},
+    {ObjectTypeAsteroid, ObjectTypeProjectile, rockMeetsShot},
+};
+
+// The query for a pair of type ids, lower first; null for a pair that passes through.
+constexpr Query queryFor(int first, int second) {
+  for (const Meeting& m : Meetings) {
+    if (m.first == first && m.second == second) return m.query;
+  }
+  return nullptr;
+}
+
+// The walk below sorts the live objects into rocks and the rest and pairs only across the
+// two groups. That pairs the kinds of the table and no others only while each of its pairs
+// has exactly one rock in it; and it looks the query up lower id first, as the table is kept.
+constexpr int GroupedKind = ObjectTypeAsteroid;
+
+constexpr bool meetingsSuitTheGroups() {
+  for (const Meeting& m : Meetings) {
+    if ((m.first == GroupedKind) == (m.second == GroupedKind)) return false;
+    if (m.first >= m.second) return false;
+  }
+  return true;
+}
+static_assert(meetingsSuitTheGroups(),
+              "each kind of pair that meets needs one rock in it and its lower type id first");
+
+// Whether an object of this kind can touch anything at all.
+constexpr bool takesPart(int typeId) {
+  for (const Meeting& m : Meetings) {
+    if (m.first == typeId || m.second == typeId) return true;
+  }
+  return false;
+}
+
 // The narrow phase of a pair whose boxes overlap, lower type id first, and on a hit both
 // reactions.
-bool touch(GameObject* a, int aId, GameObject* b, const Float3& offset) {
-  bool hit =
-      aId == ObjectTypeAsteroid ? rockMeetsShot(*a, *b, offset) : shipMeetsRock(*a, *b, offset);
-  if (!hit) return false;
+bool touch(GameObject* a, GameObject* b, Query query, const Float3& offset) {
+  if (!query(*a, *b, offset)) return false;
   a->collide(b);
   b->collide(a);
   return true;
@@ -101,8 +145,6 @@ bool touch(GameObject* a, int aId, GameObject* b, const Float3& offset) {
 // objects once into rocks and the rest, in list order, and pairs only across the two: most
 // pairs (rock and rock, anything and the HUD) are never looked at. Fixed storage, so a frame
 // allocates nothing; a longer list takes the plain walk over every pair.
-constexpr int PassCapacity = 2048;
-
 struct Candidate {
   GameObject* object;
   int position;  // in the list, for the list's order across the two groups
@@ -110,8 +152,8 @@ struct Candidate {
   Footprint at;
 };
 
-Candidate rocks[PassCapacity];
-Candidate partners[PassCapacity];  // shots and ships
+Candidate rocks[CollisionGroupCapacity];
+Candidate partners[CollisionGroupCapacity];  // shots and ships
 
 // Tests `a` against the group's candidates from `first` on, in order, until `a` dies.
 void meetGroup(const Candidate& a, const Candidate* group, int first, int count) {
@@ -122,7 +164,7 @@ void meetGroup(const Candidate& a, const Candidate* group, int first, int count)
     Float3 offset = wrapOffset(low.at, high.at);
     // The box test has no effects, so it may go before the look at b's dead flag.
     if (!boxesOverlap(low.at, high.at, offset) || b.object->dead) continue;
-    touch(low.object, low.typeId, high.object, offset);
+    touch(low.object, high.object, queryFor(low.typeId, high.typeId), offset);
     if (a.object->dead) return;
   }
 }
@@ -138,6 +180,10 @@ void passOverEveryPair(GameState& state) {
 }
 
 }  // namespace
+
+bool kindsCanTouch(int typeIdA, int typeIdB) {
+  return typeIdA < typeIdB ? queryFor(typeIdA, typeIdB) : queryFor(typeIdB, typeIdA);
+}
 
 bool sweptBoxesOverlap(const GameObject* a, const GameObject* b, const Float3* offset) {
   Float3 shift = offset ? *offset : Float3();
@@ -157,13 +203,12 @@ bool collidePair(GameObject* a, GameObject* b) {
     std::swap(a, b);
     std::swap(aId, bId);
   }
-  bool rockAndShot = aId == ObjectTypeAsteroid && bId == ObjectTypeProjectile;
-  bool shipAndRock = aId == ObjectTypeShip && bId == ObjectTypeAsteroid;
-  if (!rockAndShot && !shipAndRock) return false;
+  Query query = queryFor(aId, bId);
+  if (!query) return false;
   Footprint aAt = footprintOf(*a);
   Footprint bAt = footprintOf(*b);
   Float3 offset = wrapOffset(aAt, bAt);
-  return boxesOverlap(aAt, bAt, offset) && touch(a, aId, b, offset);
+  return boxesOverlap(aAt, bAt, offset) && touch(a, b, query, offset);
 }
 
 int collisionPass() {
@@ -175,10 +220,10 @@ int collisionPass() {
   for (GameObject* o = state->objects; o; o = o->next, ++position) {
     if (o->dead) continue;
     int id = o->typeId();
-    bool rock = id == ObjectTypeAsteroid;
-    if (!rock && id != ObjectTypeShip && id != ObjectTypeProjectile) continue;
+    if (!takesPart(id)) continue;
+    bool rock = id == GroupedKind;
     int& count = rock ? rockCount : partnerCount;
-    if (count == PassCapacity) {
+    if (count == CollisionGroupCapacity) {
       passOverEveryPair(*state);
       return 0;
     }

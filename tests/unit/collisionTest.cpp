@@ -658,6 +658,29 @@ TEST_F(Collision, PiecesOfASplitWaitForTheNextPass) {
   EXPECT_EQ(happened(), (Journal{"sound explode", "killed asteroid6", "killed proj2"}));
 }
 
+// Past the groups' capacity the pass walks the list pair by pair; the walk's rules hold there
+// too. The crowd of rocks, oldest in the list and far from the two scenes, meets nothing.
+TEST_F(Collision, CrowdPastTheGroupsCapacityKeepsTheWalksRules) {
+  for (int i = 0; i <= CollisionGroupCapacity; ++i) addRock({650, 500, 0});
+  // A dead rock is not tested again: the newer shot splits it, the older one on its rim
+  // (out of reach of the pieces) flies on.
+  Asteroid* split = addRock({300, 300, 0}, 2);
+  Projectile* olderOnTheRim = addShot({325, 300, 0});
+  Projectile* splitter = addShot({295, 300, 0});
+  // A dead shot is tested no further: only the newer of the two rocks in its reach is hit.
+  Asteroid* spared = addRock({300, 150, 0});
+  Asteroid* hit = addRock({310, 150, 0});
+  Projectile* shot = addShot({305, 150, 0});
+  settle();
+  EXPECT_EQ(collisionPass(), 0);
+  EXPECT_TRUE(split->dead);
+  EXPECT_TRUE(splitter->dead);
+  EXPECT_FALSE(olderOnTheRim->dead);
+  EXPECT_TRUE(hit->dead);
+  EXPECT_TRUE(shot->dead);
+  EXPECT_FALSE(spared->dead);
+}
+
 TEST_F(Collision, ShotFiredThisFrameIsSweptByTheRocksMotion) {
   Muzzle muzzle;
   muzzle.transform.position = {300, 250, 0};
