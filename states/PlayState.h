@@ -5,13 +5,16 @@
 
 #include <cstdint>
 
+#include "objects/Asteroid.h"
 #include "states/GameState.h"
 
 constexpr int32_t PlayPointsPerRock = 100;
 constexpr int32_t PlaySpareShips = 3;
 constexpr float PlayRespawnPause = 4.0f;  // seconds
 // A large rock becomes 13 kills: itself, three medium pieces and their nine small ones.
-constexpr int32_t PlayKillsPerLargeRock = 13;
+static_assert(AsteroidLarge - AsteroidSmall == 2, "the kills of a large rock count two splits");
+constexpr int32_t PlayKillsPerLargeRock =
+    1 + AsteroidSplitCount + AsteroidSplitCount * AsteroidSplitCount;
 constexpr float PlayFirstWaveRocks = 3.0f;
 constexpr float PlayWaveRockGrowth = 0.5f;  // one more large rock every second wave
 constexpr float PlayWaveSpeedGrowth = 10.0f;
