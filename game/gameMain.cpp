@@ -29,9 +29,9 @@ int gameInit() {
   qeOptionTurnOff(QeOptionFpsInTitle);
   qeWindowSize(WindowWidth, WindowHeight);
   std::srand(static_cast<unsigned>(std::time(nullptr)));
-  for (const SoundDef& sound : soundTable) {
-    if (qeSndNew(sound.name, sound.flags, sound.reserved, sound.path) < 0) {
-      qePrintf("** qeSndNew() %s failed\n", sound.name);
+  for (const SoundDef* sound = soundTable; sound->name; ++sound) {
+    if (qeSndNew(sound->name, sound->flags, sound->reserved, sound->path) < 0) {
+      qePrintf("** qeSndNew() %s failed\n", sound->name);
     }
   }
   qeImgNew(gameFont.textureName, 0, gameFont.texturePath);

@@ -4,19 +4,21 @@
 // out whole, on its entry's line.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "engine/qe.h"
 
 struct SoundDef {
-  const char* name;
-  uint32_t flags;  // the engine's sound flags
+  const char* name;  // null in the row that ends the table
+  uint32_t flags;    // the engine's sound flags
   int32_t reserved;
   const char* path;  // from the program's folder; the stop-all entry names no file
 };
 
 // Each sound restarts on a voice of its own, but the two jingles share one: either cuts the
-// other off.
+// other off. Readers go row by row up to the row with no name.
 inline constexpr SoundDef soundTable[] = {
     {"fire", qeSoundVoice(0), 0, "../snd/vorlaneFire.wav"},
     {"explode", qeSoundVoice(1), 0, "../snd/vorlaneExplode.wav"},
@@ -26,4 +28,15 @@ inline constexpr SoundDef soundTable[] = {
     {"gameover", qeSoundVoice(4), 0, "../snd/vorlaneGameOver.wav"},
     {"music", qeSoundVoice(5) | QeSoundLoop, 0, "../snd/vorlaneSolariumSuspende.wav"},
     {"stop all", QeSoundStopAll, 0, "stopall"},
+    {nullptr, 0, 0, nullptr},
 };
+
+// A row after the end row would never be loaded.
+constexpr bool soundTableEndsAtItsLastRow() {
+  size_t last = std::size(soundTable) - 1;
+  for (size_t i = 0; i < last; ++i) {
+    if (!soundTable[i].name) return false;
+  }
+  return !soundTable[last].name;
+}
+static_assert(soundTableEndsAtItsLastRow(), "only the sound table's last row has no name");

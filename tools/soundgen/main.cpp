@@ -74,13 +74,15 @@ constexpr int synthsNamed(const char* sound) {
 
 constexpr int soundFilesNamed(const char* name) {
   int count = 0;
-  for (const SoundDef& sound : soundTable) count += hasFile(sound) && sameText(sound.name, name);
+  for (const SoundDef* sound = soundTable; sound->name; ++sound) {
+    count += hasFile(*sound) && sameText(sound->name, name);
+  }
   return count;
 }
 
 constexpr bool everySoundHasOneSynth() {
-  for (const SoundDef& sound : soundTable) {
-    if (hasFile(sound) && synthsNamed(sound.name) != 1) return false;
+  for (const SoundDef* sound = soundTable; sound->name; ++sound) {
+    if (hasFile(*sound) && synthsNamed(sound->name) != 1) return false;
   }
   return true;
 }
@@ -93,8 +95,8 @@ constexpr bool everySynthHasOneSound() {
 }
 
 constexpr bool everyFileIsInTheSoundFolder() {
-  for (const SoundDef& sound : soundTable) {
-    if (hasFile(sound) && !isSoundFile(sound.path)) return false;
+  for (const SoundDef* sound = soundTable; sound->name; ++sound) {
+    if (hasFile(*sound) && !isSoundFile(sound->path)) return false;
   }
   return true;
 }
@@ -132,10 +134,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string folder = argv[argc - 1];
-  for (const SoundDef& sound : soundTable) {
-    if (!hasFile(sound)) continue;
-    const Synth& synth = synthFor(sound.name);
-    const char* file = sound.path + length(soundFolder);
+  for (const SoundDef* sound = soundTable; sound->name; ++sound) {
+    if (!hasFile(*sound)) continue;
+    const Synth& synth = synthFor(sound->name);
+    const char* file = sound->path + length(soundFolder);
     Samples samples = synth.make();
     soundgen::levelTo(samples, synth.loudnessDb, ceilingDb, file);
     soundgen::writeWav(folder + "/" + file, samples);
