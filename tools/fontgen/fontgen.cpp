@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/strokes.h"
 #include "glyphs.h"
 
 namespace {
@@ -64,15 +65,8 @@ constexpr FixedEntry fixedEntries[] = {
 
 std::string glyphName(int code) { return std::string("'") + static_cast<char>(code) + "'"; }
 
-struct Point {
-  double x;
-  double y;
-};
-
-struct Segment {
-  Point a;
-  Point b;
-};
+using raster::Point;
+using raster::Segment;
 
 // Reads the numbers of a path; written here rather than with strtod so the locale has no say.
 class PathReader {
@@ -153,19 +147,6 @@ std::vector<Segment> strokeSegments(const GlyphDesign& glyph) {
   return segments;
 }
 
-bool nearSegment(const Segment& s, double x, double y) {
-  double dx = s.b.x - s.a.x;
-  double dy = s.b.y - s.a.y;
-  double px = x - s.a.x;
-  double py = y - s.a.y;
-  double length2 = dx * dx + dy * dy;
-  double t = length2 > 0 ? (px * dx + py * dy) / length2 : 0;
-  t = t < 0 ? 0 : (t > 1 ? 1 : t);
-  double ex = px - t * dx;
-  double ey = py - t * dy;
-  return ex * ex + ey * ey <= penRadius * penRadius;
-}
-
 // Where the texel (x, y) of a row-by-row image w texels wide is, reckoned in size_t throughout.
 size_t texelIndex(int x, int y, int w) {
   return static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x);
@@ -188,12 +169,9 @@ std::vector<int> drawGlyph(const GlyphDesign& glyph, int scale) {
       double y0 = (ty - margin * scale) / static_cast<double>(scale);
       near.clear();
       for (const Segment& s : segments) {
-        double reach = penRadius + 0.01;
-        if (std::fmin(s.a.x, s.b.x) - reach > x0 + texel || std::fmax(s.a.x, s.b.x) + reach < x0 ||
-            std::fmin(s.a.y, s.b.y) - reach > y0 + texel || std::fmax(s.a.y, s.b.y) + reach < y0) {
-          continue;
+        if (raster::reachOf(s, penRadius + 0.01).meets(x0, y0, x0 + texel, y0 + texel)) {
+          near.push_back(&s);
         }
-        near.push_back(&s);
       }
       if (near.empty()) continue;
       int hits = 0;
@@ -202,7 +180,7 @@ std::vector<int> drawGlyph(const GlyphDesign& glyph, int scale) {
           double x = x0 + (sx + 0.5) / samples * texel;
           double y = y0 + (sy + 0.5) / samples * texel;
           for (const Segment* s : near) {
-            if (nearSegment(*s, x, y)) {
+            if (raster::distanceSquared(*s, {x, y}) <= penRadius * penRadius) {
               ++hits;
               break;
             }

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "../common/strokes.h"
+
 namespace {
 
 constexpr double pi = 3.14159265358979323846;
@@ -55,14 +57,12 @@ constexpr double shotX = 128.0;
 constexpr double shotY = 128.0;
 constexpr double shotRadius = 5.0;
 
-struct Point {
-  double x;
-  double y;
-};
+using raster::Point;
+using raster::Segment;
 
-struct Segment {
-  Point a;
-  Point b;
+// A piece of a stroke, with the pen it is drawn with.
+struct Stroke {
+  Segment line;
   double halfWidth;
   double shade;
 };
@@ -70,17 +70,6 @@ struct Segment {
 [[noreturn]] void fail(const std::string& message) {
   std::fprintf(stderr, "icongen: %s\n", message.c_str());
   std::exit(1);
-}
-
-double distanceToSegment(Point p, const Segment& s) {
-  double dx = s.b.x - s.a.x;
-  double dy = s.b.y - s.a.y;
-  double lengthSquared = dx * dx + dy * dy;
-  double t = lengthSquared > 0 ? ((p.x - s.a.x) * dx + (p.y - s.a.y) * dy) / lengthSquared : 0;
-  t = t < 0 ? 0 : (t > 1 ? 1 : t);
-  double ex = p.x - (s.a.x + t * dx);
-  double ey = p.y - (s.a.y + t * dy);
-  return std::sqrt(ex * ex + ey * ey);
 }
 
 double radians(double degrees) { return degrees * pi / 180; }
@@ -112,20 +101,20 @@ class RockView {
 // A circle on the sphere, given by a point of it at parameter t, as fine segments; those on
 // the far side are dimmer.
 template <typename OnCircle>
-void addSphereCircle(std::vector<Segment>& strokes, const RockView& view, OnCircle on) {
+void addSphereCircle(std::vector<Stroke>& strokes, const RockView& view, OnCircle on) {
   constexpr int steps = 128;
   for (int i = 0; i < steps; ++i) {
     Vector3 a = on(2 * pi * i / steps);
     Vector3 b = on(2 * pi * (i + 1) / steps);
     double depth = view.tilted({(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2}).z;
     strokes.push_back(
-        {view.picture(a), view.picture(b), wireHalfWidth, depth >= 0 ? 1.0 : farSideShade});
+        {{view.picture(a), view.picture(b)}, wireHalfWidth, depth >= 0 ? 1.0 : farSideShade});
   }
 }
 
 // Image coordinates: x to the right, y down.
-std::vector<Segment> drawing() {
-  std::vector<Segment> strokes;
+std::vector<Stroke> drawing() {
+  std::vector<Stroke> strokes;
 
   // The ship, from the game's coordinates (y up) to the image's (y down).
   const Point shipCorners[3] = {{0, 20}, {-10, -10}, {10, -10}};
@@ -137,7 +126,9 @@ std::vector<Segment> drawing() {
     double y = -p.x * std::sin(turn) + p.y * std::cos(turn);
     ship[i] = {shipX + shipScale * x, shipY - shipScale * y};
   }
-  for (int i = 0; i < 3; ++i) strokes.push_back({ship[i], ship[(i + 1) % 3], outlineHalfWidth, 1});
+  for (int i = 0; i < 3; ++i) {
+    strokes.push_back({{ship[i], ship[(i + 1) % 3]}, outlineHalfWidth, 1});
+  }
 
   RockView view;
   for (int k = 0; k < rockMeridians; ++k) {
@@ -159,8 +150,8 @@ std::vector<Segment> drawing() {
   for (int i = 0; i < steps; ++i) {
     double a = 2 * pi * i / steps;
     double b = 2 * pi * (i + 1) / steps;
-    strokes.push_back({{rockX + rockRadius * std::cos(a), rockY + rockRadius * std::sin(a)},
-                       {rockX + rockRadius * std::cos(b), rockY + rockRadius * std::sin(b)},
+    strokes.push_back({{{rockX + rockRadius * std::cos(a), rockY + rockRadius * std::sin(a)},
+                        {rockX + rockRadius * std::cos(b), rockY + rockRadius * std::sin(b)}},
                        outlineHalfWidth,
                        1});
   }
@@ -180,7 +171,7 @@ double backdropDistance(Point p) {
   return std::sqrt(ox * ox + oy * oy) + (inside < 0 ? inside : 0) - backdropCorner;
 }
 
-std::vector<uint8_t> render(int size, const std::vector<Segment>& strokes) {
+std::vector<uint8_t> render(int size, const std::vector<Stroke>& strokes) {
   double pixel = units / size;  // drawing units per pixel
   const size_t side = static_cast<size_t>(size);
   std::vector<uint8_t> rgba(side * side * 4);
@@ -190,14 +181,10 @@ std::vector<uint8_t> render(int size, const std::vector<Segment>& strokes) {
     for (int x = 0; x < size; ++x) {
       Point p = {(x + 0.5) * pixel, (y + 0.5) * pixel};
       double ink = 0;
-      for (const Segment& s : strokes) {
+      for (const Stroke& s : strokes) {
         // Strokes whose box is out of reach leave this pixel alone; most are.
-        double reach = s.halfWidth + pixel;
-        if (p.x < std::fmin(s.a.x, s.b.x) - reach || p.x > std::fmax(s.a.x, s.b.x) + reach ||
-            p.y < std::fmin(s.a.y, s.b.y) - reach || p.y > std::fmax(s.a.y, s.b.y) + reach) {
-          continue;
-        }
-        double cover = clamp01((s.halfWidth - distanceToSegment(p, s)) / pixel + 0.5) * s.shade;
+        if (!raster::reachOf(s.line, s.halfWidth + pixel).contains(p)) continue;
+        double cover = clamp01((s.halfWidth - raster::distance(s.line, p)) / pixel + 0.5) * s.shade;
         if (cover > ink) ink = cover;
       }
       double sx = p.x - shotX;
@@ -220,7 +207,7 @@ std::vector<uint8_t> render(int size, const std::vector<Segment>& strokes) {
 
 int main(int argc, char** argv) {
   if (argc < 3) fail("usage: icongen OUT_DIR SIZE...");
-  std::vector<Segment> strokes = drawing();
+  std::vector<Stroke> strokes = drawing();
   for (int i = 2; i < argc; ++i) {
     char* end = nullptr;
     long size = std::strtol(argv[i], &end, 10);
