@@ -120,8 +120,8 @@ void glXSwapBuffers(void* display, unsigned long drawable) {
   }
 #define RECORDED_BY_HAND(name)
 #define RECORDED_VALUE(kind, p) GLCALL_FORM_##kind(RECORDED_VALUE_, p)
-#define RECORDED_VALUE_Value(p) recorderPut(&p, sizeof p);
-#define RECORDED_VALUE_Floats(p, count) recorderPut(p, count * sizeof *p);
+#define RECORDED_VALUE_Value(p) recorderPut(&(p), sizeof(p));
+#define RECORDED_VALUE_Floats(p, count) recorderPut((p), (count) * sizeof *(p));
 #define RECORDED_VALUE_Opaque(p) \
   _Static_assert(0, "a call with data of a length its row does not give is kept by hand");
 

@@ -202,8 +202,8 @@ static void freeSounds(void) {
 #define REPLAYED_VALUE(kind, p) \
   GLCALL_TYPE_##kind p;         \
   GLCALL_FORM_##kind(REPLAYED_VALUE_, p)
-#define REPLAYED_VALUE_Value(p) take(&p, sizeof p);
-#define REPLAYED_VALUE_Floats(p, count) p = skip(count * sizeof *p);
+#define REPLAYED_VALUE_Value(p) take(&(p), sizeof(p));
+#define REPLAYED_VALUE_Floats(p, count) (p) = skip((count) * sizeof *(p));
 #define REPLAYED_VALUE_Opaque(p) \
   _Static_assert(0, "a call with data of a length its row does not give is replayed by hand");
 

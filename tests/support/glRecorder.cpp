@@ -113,7 +113,7 @@ using glrec::record;
 #define GLREC_Answers(name, returns, params)
 #define GLREC_ARGUMENT(kind, p) GLCALL_FORM_##kind(GLREC_ARGUMENT_, p)
 #define GLREC_ARGUMENT_Value(p) call->args.push_back(static_cast<double>(p));
-#define GLREC_ARGUMENT_Floats(p, count) call->args.insert(call->args.end(), p, p + count);
+#define GLREC_ARGUMENT_Floats(p, count) call->args.insert(call->args.end(), (p), (p) + (count));
 #define GLREC_ARGUMENT_Opaque(p) static_cast<void>(p);
 
 extern "C" {
