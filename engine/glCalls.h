@@ -17,7 +17,8 @@
  *            row; ByHand: a pointer to data of a length the row does not give, kept and replayed
  *            by hand; Unkept: not recorded (queries and glGenTextures, as the replay binds the
  *            game's names; freeglut's sphere, whose own GL calls are recorded)
- * A kept call returns nothing: queries are never replayed. */
+ * A kept call returns nothing: queries are never replayed. The calls the same-picture recorder
+ * keeps that only the libraries under the game make are rows alike in bench/glRecording.h. */
 #ifndef VORLANE_ENGINE_GL_CALLS_H
 #define VORLANE_ENGINE_GL_CALLS_H
 
