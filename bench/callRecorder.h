@@ -12,8 +12,9 @@
 #include "glRecording.h"
 
 /* Which calls a recording keeps: before the recorded frames, state calls only (and vertex data
- * outside glBegin); in them, every call. */
-enum RecordedKind { StateCall, DrawingCall, VertexDataCall };
+ * outside glBegin); in them, every call. glBegin and glEnd are drawing that opens and closes the
+ * stretch in which vertex data is drawing too. */
+enum RecordedKind { StateCall, DrawingCall, VertexDataCall, BeginCall, EndCall };
 
 /* Whether a call of this kind is written now: there is a recording, and the frame is one. */
 int recorderKeeps(enum RecordedKind kind);
@@ -39,7 +40,5 @@ static inline void putU8(unsigned value) {
 }
 static inline void putU32(uint32_t value) { recorderPut(&value, sizeof value); }
 static inline void putI32(int32_t value) { recorderPut(&value, sizeof value); }
-static inline void putF(float value) { recorderPut(&value, sizeof value); }
-static inline void putD(double value) { recorderPut(&value, sizeof value); }
 
 #endif

@@ -12,6 +12,10 @@
  * drawing, so that the replay starts from the state the program had (the font, for one, is
  * uploaded once at start-up). The form is in glRecording.h.
  *
+ * The calls wrapped are the rows of engine/glCalls.h (the game's own) and of glRecording.h (those
+ * of the libraries under it); most wrappers are made from their rows, and the few whose data
+ * has a length their row does not give are written out here.
+ *
  * Queries and read-backs are not kept, nor glGenTextures: in this GL binding a name is enough
  * to make the texture, and the replay binds the names the game was given. */
 #define _GNU_SOURCE
@@ -71,9 +75,14 @@ static void start(void) {
 }
 
 /* Whether this call goes into the recording: any call in the recorded frames, and before them
- * any that is not drawing. Colours and texture coordinates are drawing only inside glBegin. */
+ * any that is not drawing. Colours and texture coordinates are drawing only inside glBegin,
+ * which glBegin's and glEnd's own kinds mark. */
 int recorderKeeps(enum RecordedKind kind) {
   if (!recorder.started) start();
+  if (kind == BeginCall || kind == EndCall) {
+    recorder.insideBegin = kind == BeginCall;
+    kind = DrawingCall;
+  }
   if (recorder.file == NULL) return 0;
   if (recorder.frame >= recorder.first) return 1;
   if (kind == VertexDataCall) return !recorder.insideBegin;
@@ -97,116 +106,26 @@ void glXSwapBuffers(void* display, unsigned long drawable) {
   ++recorder.frame;
 }
 
-void glBegin(GLenum mode) {
-  REAL(glBegin, void, (GLenum));
-  real(mode);
-  if (recorderKeeps(DrawingCall)) {
-    putOp(OpBegin);
-    putU32(mode);
+/* The rows of engine/glCalls.h and glRecording.h that the recorder makes for itself: each call
+ * passed on, then, if it is kept, its op and its values. Those kept by hand follow. */
+#define RECORDED_ROW(name, returns, params, standIn, kept) \
+  GL_RECORDING_##kept(RECORDED_CALL, RECORDED_BY_HAND, name, params)
+#define RECORDED_CALL(kind, name, params)    \
+  void name(GLCALL_PARAMETERS(params)) {     \
+    REAL(name, void, (GLCALL_TYPES(params))) \
+    real(GLCALL_ARGUMENTS(params));          \
+    if (!recorderKeeps(kind)) return;        \
+    putOp(Op_##name);                        \
+    GLCALL_EACH(RECORDED_VALUE, params)      \
   }
-  recorder.insideBegin = 1;
-}
+#define RECORDED_BY_HAND(name)
+#define RECORDED_VALUE(kind, p) GLCALL_FORM_##kind(RECORDED_VALUE_, p)
+#define RECORDED_VALUE_Value(p) recorderPut(&(p), sizeof(p));
+#define RECORDED_VALUE_Floats(p, count) recorderPut((p), (count) * sizeof *(p));
+#define RECORDED_VALUE_Opaque(p) \
+  _Static_assert(0, "a call with data of a length its row does not give is kept by hand");
 
-void glEnd(void) {
-  REAL(glEnd, void, (void));
-  real();
-  recorder.insideBegin = 0;
-  if (recorderKeeps(DrawingCall)) putOp(OpEnd);
-}
-
-void glVertex2f(GLfloat x, GLfloat y) {
-  REAL(glVertex2f, void, (GLfloat, GLfloat));
-  real(x, y);
-  if (!recorderKeeps(DrawingCall)) return;
-  putOp(OpVertex2f);
-  putF(x);
-  putF(y);
-}
-
-void glVertex3f(GLfloat x, GLfloat y, GLfloat z) {
-  REAL(glVertex3f, void, (GLfloat, GLfloat, GLfloat));
-  real(x, y, z);
-  if (!recorderKeeps(DrawingCall)) return;
-  putOp(OpVertex3f);
-  putF(x);
-  putF(y);
-  putF(z);
-}
-
-void glVertex3fv(const GLfloat* v) {
-  REAL(glVertex3fv, void, (const GLfloat*));
-  real(v);
-  if (!recorderKeeps(DrawingCall)) return;
-  putOp(OpVertex3f);
-  recorderPut(v, 3 * sizeof *v);
-}
-
-void glVertex2i(GLint x, GLint y) {
-  REAL(glVertex2i, void, (GLint, GLint));
-  real(x, y);
-  if (!recorderKeeps(DrawingCall)) return;
-  putOp(OpVertex2i);
-  putI32(x);
-  putI32(y);
-}
-
-void glTexCoord2f(GLfloat s, GLfloat t) {
-  REAL(glTexCoord2f, void, (GLfloat, GLfloat));
-  real(s, t);
-  if (!recorderKeeps(VertexDataCall)) return;
-  putOp(OpTexCoord2f);
-  putF(s);
-  putF(t);
-}
-
-void glColor3ub(GLubyte r, GLubyte g, GLubyte b) {
-  REAL(glColor3ub, void, (GLubyte, GLubyte, GLubyte));
-  real(r, g, b);
-  if (!recorderKeeps(VertexDataCall)) return;
-  putOp(OpColor3ub);
-  putU8(r);
-  putU8(g);
-  putU8(b);
-}
-
-void glColor4ub(GLubyte r, GLubyte g, GLubyte b, GLubyte a) {
-  REAL(glColor4ub, void, (GLubyte, GLubyte, GLubyte, GLubyte));
-  real(r, g, b, a);
-  if (!recorderKeeps(VertexDataCall)) return;
-  putOp(OpColor4ub);
-  putU8(r);
-  putU8(g);
-  putU8(b);
-  putU8(a);
-}
-
-void glColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
-  REAL(glColor4f, void, (GLfloat, GLfloat, GLfloat, GLfloat));
-  real(r, g, b, a);
-  if (!recorderKeeps(VertexDataCall)) return;
-  putOp(OpColor4f);
-  putF(r);
-  putF(g);
-  putF(b);
-  putF(a);
-}
-
-void glColor4fv(const GLfloat* v) {
-  REAL(glColor4fv, void, (const GLfloat*));
-  real(v);
-  if (!recorderKeeps(VertexDataCall)) return;
-  putOp(OpColor4f);
-  recorderPut(v, 4 * sizeof *v);
-}
-
-void glRasterPos2i(GLint x, GLint y) {
-  REAL(glRasterPos2i, void, (GLint, GLint));
-  real(x, y);
-  if (!recorderKeeps(StateCall)) return;
-  putOp(OpRasterPos2i);
-  putI32(x);
-  putI32(y);
-}
+GL_RECORDED_CALLS(RECORDED_ROW)
 
 /* A draw from client arrays keeps the vertices it used, gathered in its order, so that the
  * replay draws them as one plain array. Only float positions and normals are kept: that is all
@@ -246,7 +165,7 @@ static void putArrayDraw(GLenum mode, GLsizei count, const GLint* indices, GLint
   GLint size = 0;
   glGetIntegerv(GL_VERTEX_ARRAY_SIZE, &size);
   const int normals = glIsEnabled(GL_NORMAL_ARRAY);
-  putOp(OpDrawArrays);
+  putOp(Op_glDrawArrays);
   putU32(mode);
   putI32(count);
   putU8((unsigned)size);
@@ -288,135 +207,6 @@ void glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices
   free(gathered);
 }
 
-void glClear(GLbitfield mask) {
-  REAL(glClear, void, (GLbitfield));
-  real(mask);
-  if (!recorderKeeps(DrawingCall)) return;
-  putOp(OpClear);
-  putU32(mask);
-}
-
-void glClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
-  REAL(glClearColor, void, (GLfloat, GLfloat, GLfloat, GLfloat));
-  real(r, g, b, a);
-  if (!recorderKeeps(StateCall)) return;
-  putOp(OpClearColor);
-  putF(r);
-  putF(g);
-  putF(b);
-  putF(a);
-}
-
-/* The calls that take enums alone, one or two. */
-#define ENUM_CALL(name, op)                \
-  void name(GLenum value) {                \
-    REAL(name, void, (GLenum));            \
-    real(value);                           \
-    if (!recorderKeeps(StateCall)) return; \
-    putOp(op);                             \
-    putU32(value);                         \
-  }
-#define ENUM2_CALL(name, op)               \
-  void name(GLenum first, GLenum second) { \
-    REAL(name, void, (GLenum, GLenum));    \
-    real(first, second);                   \
-    if (!recorderKeeps(StateCall)) return; \
-    putOp(op);                             \
-    putU32(first);                         \
-    putU32(second);                        \
-  }
-#define VOID_CALL(name, op)                  \
-  void name(void) {                          \
-    REAL(name, void, (void));                \
-    real();                                  \
-    if (recorderKeeps(StateCall)) putOp(op); \
-  }
-
-ENUM_CALL(glEnable, OpEnable)
-ENUM_CALL(glDisable, OpDisable)
-ENUM_CALL(glCullFace, OpCullFace)
-ENUM_CALL(glDepthFunc, OpDepthFunc)
-ENUM_CALL(glDrawBuffer, OpDrawBuffer)
-ENUM_CALL(glPushAttrib, OpPushAttrib)
-ENUM_CALL(glMatrixMode, OpMatrixMode)
-ENUM2_CALL(glBlendFunc, OpBlendFunc)
-ENUM2_CALL(glPolygonMode, OpPolygonMode)
-ENUM2_CALL(glBindTexture, OpBindTexture)
-VOID_CALL(glPopAttrib, OpPopAttrib)
-VOID_CALL(glLoadIdentity, OpLoadIdentity)
-VOID_CALL(glPushMatrix, OpPushMatrix)
-VOID_CALL(glPopMatrix, OpPopMatrix)
-
-void glLineWidth(GLfloat width) {
-  REAL(glLineWidth, void, (GLfloat));
-  real(width);
-  if (!recorderKeeps(StateCall)) return;
-  putOp(OpLineWidth);
-  putF(width);
-}
-
-void glViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
-  REAL(glViewport, void, (GLint, GLint, GLsizei, GLsizei));
-  real(x, y, width, height);
-  if (!recorderKeeps(StateCall)) return;
-  putOp(OpViewport);
-  putI32(x);
-  putI32(y);
-  putI32(width);
-  putI32(height);
-}
-
-void glLoadMatrixf(const GLfloat* m) {
-  REAL(glLoadMatrixf, void, (const GLfloat*));
-  real(m);
-  if (!recorderKeeps(StateCall)) return;
-  putOp(OpLoadMatrixf);
-  recorderPut(m, 16 * sizeof *m);
-}
-
-void glMultMatrixf(const GLfloat* m) {
-  REAL(glMultMatrixf, void, (const GLfloat*));
-  real(m);
-  if (!recorderKeeps(StateCall)) return;
-  putOp(OpMultMatrixf);
-  recorderPut(m, 16 * sizeof *m);
-}
-
-void glTranslatef(GLfloat x, GLfloat y, GLfloat z) {
-  REAL(glTranslatef, void, (GLfloat, GLfloat, GLfloat));
-  real(x, y, z);
-  if (!recorderKeeps(StateCall)) return;
-  putOp(OpTranslatef);
-  putF(x);
-  putF(y);
-  putF(z);
-}
-
-static void putBox(enum GlRecordingOp op, GLdouble left, GLdouble right, GLdouble bottom,
-                   GLdouble top, GLdouble near, GLdouble far) {
-  putOp(op);
-  putD(left);
-  putD(right);
-  putD(bottom);
-  putD(top);
-  putD(near);
-  putD(far);
-}
-
-void glOrtho(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdouble near,
-             GLdouble far) {
-  REAL(glOrtho, void, (GLdouble, GLdouble, GLdouble, GLdouble, GLdouble, GLdouble));
-  real(left, right, bottom, top, near, far);
-  if (recorderKeeps(StateCall)) putBox(OpOrtho, left, right, bottom, top, near, far);
-}
-
-void glFrustum(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdouble near,
-               GLdouble far) {
-  REAL(glFrustum, void, (GLdouble, GLdouble, GLdouble, GLdouble, GLdouble, GLdouble));
-  real(left, right, bottom, top, near, far);
-  if (recorderKeeps(StateCall)) putBox(OpFrustum, left, right, bottom, top, near, far);
-}
-
 void glLightfv(GLenum light, GLenum pname, const GLfloat* values) {
   REAL(glLightfv, void, (GLenum, GLenum, const GLfloat*));
   real(light, pname, values);
@@ -427,7 +217,7 @@ void glLightfv(GLenum light, GLenum pname, const GLfloat* values) {
   } else if (pname == GL_SPOT_DIRECTION) {
     count = 3;
   }
-  putOp(OpLightfv);
+  putOp(Op_glLightfv);
   putU32(light);
   putU32(pname);
   putU8(count);
@@ -437,34 +227,11 @@ void glLightfv(GLenum light, GLenum pname, const GLfloat* values) {
 void glDeleteTextures(GLsizei n, const GLuint* textures) {
   REAL(glDeleteTextures, void, (GLsizei, const GLuint*));
   if (n > 0 && recorderKeeps(StateCall)) {
-    putOp(OpDeleteTextures);
+    putOp(Op_glDeleteTextures);
     putI32(n);
     recorderPut(textures, (size_t)n * sizeof *textures);
   }
   real(n, textures);
-}
-
-/* The enum-and-int setters. */
-#define ENUM_INT_CALL(name, op)                         \
-  void name(GLenum first, GLenum second, GLint value) { \
-    REAL(name, void, (GLenum, GLenum, GLint));          \
-    real(first, second, value);                         \
-    if (!recorderKeeps(StateCall)) return;              \
-    putOp(op);                                          \
-    putU32(first);                                      \
-    putU32(second);                                     \
-    putI32(value);                                      \
-  }
-ENUM_INT_CALL(glTexParameteri, OpTexParameteri)
-ENUM_INT_CALL(glTexEnvi, OpTexEnvi)
-
-void glPixelStorei(GLenum pname, GLint value) {
-  REAL(glPixelStorei, void, (GLenum, GLint));
-  real(pname, value);
-  if (!recorderKeeps(StateCall)) return;
-  putOp(OpPixelStorei);
-  putU32(pname);
-  putI32(value);
 }
 
 /* The bytes an upload reads: whole rows, each padded to the unpack alignment. Only unsigned
@@ -504,7 +271,7 @@ void glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei widt
   real(target, level, internalFormat, width, height, border, format, type, pixels);
   if (!recorderKeeps(StateCall)) return;
   const size_t bytes = pixels != NULL ? imageBytes(width, height, format, type) : 0;
-  putOp(OpTexImage2D);
+  putOp(Op_glTexImage2D);
   putU32(target);
   putI32(level);
   putI32(internalFormat);

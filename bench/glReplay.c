@@ -82,16 +82,6 @@ static GLint i32(void) {
   take(&v, sizeof v);
   return v;
 }
-static GLfloat f32(void) {
-  GLfloat v;
-  take(&v, sizeof v);
-  return v;
-}
-static GLdouble f64(void) {
-  GLdouble v;
-  take(&v, sizeof v);
-  return v;
-}
 
 static void openRecording(const char* path) {
   rec.file = fopen(path, "rb");
@@ -199,6 +189,24 @@ static void freeSounds(void) {
   sounds.count = 0;
 }
 
+/* The GL calls the replay makes from their rows (engine/glCalls.h, glRecording.h): each value
+ * read in its own type, or the floats a pointer passes, read in place. */
+#define REPLAYED_ROW(name, returns, params, standIn, kept) \
+  GL_RECORDING_##kept(REPLAYED_CALL, REPLAYED_BY_HAND, name, params)
+#define REPLAYED_CALL(kind, name, params) \
+  case Op_##name: {                       \
+    GLCALL_EACH(REPLAYED_VALUE, params)   \
+    name(GLCALL_ARGUMENTS(params));       \
+  } break;
+#define REPLAYED_BY_HAND(name)
+#define REPLAYED_VALUE(kind, p) \
+  GLCALL_TYPE_##kind p;         \
+  GLCALL_FORM_##kind(REPLAYED_VALUE_, p)
+#define REPLAYED_VALUE_Value(p) take(&(p), sizeof(p));
+#define REPLAYED_VALUE_Floats(p, count) (p) = skip((count) * sizeof *(p));
+#define REPLAYED_VALUE_Opaque(p) \
+  _Static_assert(0, "a call with data of a length its row does not give is replayed by hand");
+
 /* Performs calls up to the next OpSwap or OpFrames, and says which ended them. */
 static int perform(void) {
   for (;;) {
@@ -207,124 +215,15 @@ static int perform(void) {
     if (rec.file != NULL && fread(&op, 1, 1, rec.file) != 1) return 0;
     if (rec.file == NULL) op = u8();
     switch (op) {
+      /* The GL calls made from their rows; those kept by hand follow the frames' two ops. */
+      GL_RECORDED_CALLS(REPLAYED_ROW)
       case OpFrames:
       case OpSwap:
         return op;
-      case OpBegin:
-        glBegin(u32());
-        break;
-      case OpEnd:
-        glEnd();
-        break;
-      case OpVertex2f: {
-        GLfloat x = f32();
-        glVertex2f(x, f32());
-      } break;
-      case OpVertex3f: {
-        GLfloat x = f32(), y = f32();
-        glVertex3f(x, y, f32());
-      } break;
-      case OpVertex2i: {
-        GLint x = i32();
-        glVertex2i(x, i32());
-      } break;
-      case OpTexCoord2f: {
-        GLfloat s = f32();
-        glTexCoord2f(s, f32());
-      } break;
-      case OpColor3ub: {
-        GLubyte r = u8(), g = u8();
-        glColor3ub(r, g, u8());
-      } break;
-      case OpColor4ub: {
-        GLubyte r = u8(), g = u8(), b = u8();
-        glColor4ub(r, g, b, u8());
-      } break;
-      case OpColor4f: {
-        GLfloat r = f32(), g = f32(), b = f32();
-        glColor4f(r, g, b, f32());
-      } break;
-      case OpRasterPos2i: {
-        GLint x = i32();
-        glRasterPos2i(x, i32());
-      } break;
-      case OpDrawArrays:
+      case Op_glDrawArrays:
         drawArrays();
         break;
-      case OpClear:
-        glClear(u32());
-        break;
-      case OpClearColor: {
-        GLfloat r = f32(), g = f32(), b = f32();
-        glClearColor(r, g, b, f32());
-      } break;
-      case OpEnable:
-        glEnable(u32());
-        break;
-      case OpDisable:
-        glDisable(u32());
-        break;
-      case OpBlendFunc: {
-        GLenum s = u32();
-        glBlendFunc(s, u32());
-      } break;
-      case OpCullFace:
-        glCullFace(u32());
-        break;
-      case OpDepthFunc:
-        glDepthFunc(u32());
-        break;
-      case OpPolygonMode: {
-        GLenum face = u32();
-        glPolygonMode(face, u32());
-      } break;
-      case OpLineWidth:
-        glLineWidth(f32());
-        break;
-      case OpViewport: {
-        GLint x = i32(), y = i32(), w = i32();
-        glViewport(x, y, w, i32());
-      } break;
-      case OpDrawBuffer:
-        glDrawBuffer(u32());
-        break;
-      case OpPushAttrib:
-        glPushAttrib(u32());
-        break;
-      case OpPopAttrib:
-        glPopAttrib();
-        break;
-      case OpMatrixMode:
-        glMatrixMode(u32());
-        break;
-      case OpLoadIdentity:
-        glLoadIdentity();
-        break;
-      case OpPushMatrix:
-        glPushMatrix();
-        break;
-      case OpPopMatrix:
-        glPopMatrix();
-        break;
-      case OpLoadMatrixf:
-        glLoadMatrixf(skip(16 * sizeof(GLfloat)));
-        break;
-      case OpMultMatrixf:
-        glMultMatrixf(skip(16 * sizeof(GLfloat)));
-        break;
-      case OpTranslatef: {
-        GLfloat x = f32(), y = f32();
-        glTranslatef(x, y, f32());
-      } break;
-      case OpOrtho:
-      case OpFrustum: {
-        GLdouble l = f64(), r = f64(), b = f64(), t = f64(), n = f64(), f = f64();
-        if (op == OpOrtho)
-          glOrtho(l, r, b, t, n, f);
-        else
-          glFrustum(l, r, b, t, n, f);
-      } break;
-      case OpLightfv: {
+      case Op_glLightfv: {
         GLenum light = u32(), pname = u32();
         GLfloat values[4] = {0};
         const GLubyte count = u8();
@@ -332,28 +231,12 @@ static int perform(void) {
         take(values, count * sizeof *values);
         glLightfv(light, pname, values);
       } break;
-      case OpBindTexture: {
-        GLenum target = u32();
-        glBindTexture(target, u32());
-      } break;
-      case OpDeleteTextures: {
+      case Op_glDeleteTextures: {
         const GLint n = i32();
         if (n < 0) fail("a negative texture count");
         glDeleteTextures(n, skip((size_t)n * sizeof(GLuint)));
       } break;
-      case OpTexParameteri: {
-        GLenum target = u32(), pname = u32();
-        glTexParameteri(target, pname, i32());
-      } break;
-      case OpTexEnvi: {
-        GLenum target = u32(), pname = u32();
-        glTexEnvi(target, pname, i32());
-      } break;
-      case OpPixelStorei: {
-        GLenum pname = u32();
-        glPixelStorei(pname, i32());
-      } break;
-      case OpTexImage2D: {
+      case Op_glTexImage2D: {
         GLenum target = u32();
         GLint level = i32(), internal = i32(), w = i32(), h = i32(), border = i32();
         GLenum format = u32(), type = u32(), bytes = u32();

@@ -5,6 +5,8 @@
 #include <array>
 #include <initializer_list>
 
+#include "engine/glCalls.h"
+
 namespace glrec {
 
 namespace {
@@ -41,15 +43,21 @@ Matrix multiply(const Matrix& a, const Matrix& b) {
   return out;
 }
 
-void record(const char* name, std::initializer_list<double> args) {
+// The call kept, its arguments still to come; null when calls are not being kept.
+Call* keep(const char* name) {
   Recorder& r = recorder();
-  if (!r.recording) return;
-  Call call{name, args, {}};
+  if (!r.recording) return nullptr;
+  Call& call = r.calls.emplace_back();
+  call.name = name;
   const Matrix& m = r.modelView.back();
   call.at[0] = m[12];
   call.at[1] = m[13];
   call.at[2] = m[14];
-  r.calls.push_back(call);
+  return &call;
+}
+
+void record(const char* name, std::initializer_list<double> args) {
+  if (Call* call = keep(name)) call->args = args;
 }
 
 void multiplyCurrent(const Matrix& m) {
@@ -90,36 +98,34 @@ std::vector<std::string> names() {
 
 using glrec::record;
 
+// The rows of engine/glCalls.h made into wrappers: every plain value as an argument, and the
+// values a pointer reads; the Special and Answers rows are written out below.
+#define GLREC_CALL(name, returns, params, standIn, kept) GLREC_##standIn(name, returns, params)
+#define GLREC_Plain(name, returns, params)  \
+  returns name(GLCALL_PARAMETERS(params)) { \
+    glrec::Call* call = glrec::keep(#name); \
+    if (call != nullptr) {                  \
+      GLCALL_EACH(GLREC_ARGUMENT, params)   \
+    }                                       \
+    return returns();                       \
+  }
+#define GLREC_Special(name, returns, params)
+#define GLREC_Answers(name, returns, params)
+#define GLREC_ARGUMENT(kind, p) GLCALL_FORM_##kind(GLREC_ARGUMENT_, p)
+#define GLREC_ARGUMENT_Value(p) call->args.push_back(static_cast<double>(p));
+#define GLREC_ARGUMENT_Floats(p, count) call->args.insert(call->args.end(), (p), (p) + (count));
+#define GLREC_ARGUMENT_Opaque(p) static_cast<void>(p);
+
 extern "C" {
 
-void glBegin(GLenum mode) { record("glBegin", {static_cast<double>(mode)}); }
-void glEnd() { record("glEnd", {}); }
-void glEnable(GLenum cap) { record("glEnable", {static_cast<double>(cap)}); }
-void glDisable(GLenum cap) { record("glDisable", {static_cast<double>(cap)}); }
-void glCullFace(GLenum mode) { record("glCullFace", {static_cast<double>(mode)}); }
-void glPolygonMode(GLenum face, GLenum mode) {
-  record("glPolygonMode", {static_cast<double>(face), static_cast<double>(mode)});
-}
-void glDepthFunc(GLenum func) { record("glDepthFunc", {static_cast<double>(func)}); }
-void glViewport(GLint x, GLint y, GLsizei w, GLsizei h) {
-  record("glViewport", {static_cast<double>(x), static_cast<double>(y), static_cast<double>(w),
-                        static_cast<double>(h)});
-}
-void glClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
-  record("glClearColor", {r, g, b, a});
-}
-void glLineWidth(GLfloat width) { record("glLineWidth", {width}); }
+VORLANE_GL_CALLS(GLREC_CALL)
+
 // Only the line width range is asked for; anything else reads as zeros.
 void glGetFloatv(GLenum name, GLfloat* values) {
   record("glGetFloatv", {static_cast<double>(name)});
   const bool range = name == GL_ALIASED_LINE_WIDTH_RANGE;
   values[0] = range ? glrec::recorder().lineWidthRange[0] : 0.0f;
   values[1] = range ? glrec::recorder().lineWidthRange[1] : 0.0f;
-}
-void glClear(GLbitfield mask) { record("glClear", {static_cast<double>(mask)}); }
-void glLightfv(GLenum light, GLenum name, const GLfloat* v) {
-  record("glLightfv",
-         {static_cast<double>(light), static_cast<double>(name), v[0], v[1], v[2], v[3]});
 }
 void glMatrixMode(GLenum mode) {
   glrec::recorder().mode = mode;
@@ -139,12 +145,6 @@ void glPopMatrix() {
   if (stack.size() > 1) stack.pop_back();
   record("glPopMatrix", {});
 }
-void glOrtho(GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdouble f) {
-  record("glOrtho", {l, r, b, t, n, f});
-}
-void glFrustum(GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdouble f) {
-  record("glFrustum", {l, r, b, t, n, f});
-}
 void glMultMatrixf(const GLfloat* m) {
   glrec::Matrix matrix;
   for (int i = 0; i < 16; ++i) matrix[static_cast<size_t>(i)] = m[i];
@@ -160,24 +160,6 @@ void glTranslatef(GLfloat x, GLfloat y, GLfloat z) {
   glrec::multiplyCurrent(matrix);
   record("glTranslatef", {x, y, z});
 }
-void glColor3ub(GLubyte r, GLubyte g, GLubyte b) {
-  record("glColor3ub", {static_cast<double>(r), static_cast<double>(g), static_cast<double>(b)});
-}
-void glColor4ub(GLubyte r, GLubyte g, GLubyte b, GLubyte a) {
-  record("glColor4ub", {static_cast<double>(r), static_cast<double>(g), static_cast<double>(b),
-                        static_cast<double>(a)});
-}
-void glVertex2f(GLfloat x, GLfloat y) { record("glVertex2f", {x, y}); }
-void glVertex3f(GLfloat x, GLfloat y, GLfloat z) { record("glVertex3f", {x, y, z}); }
-void glVertex3fv(const GLfloat* v) { record("glVertex3fv", {v[0], v[1], v[2]}); }
-void glTexCoord2f(GLfloat s, GLfloat t) { record("glTexCoord2f", {s, t}); }
-void glTexEnvi(GLenum target, GLenum name, GLint value) {
-  record("glTexEnvi",
-         {static_cast<double>(target), static_cast<double>(name), static_cast<double>(value)});
-}
-void glBlendFunc(GLenum s, GLenum d) {
-  record("glBlendFunc", {static_cast<double>(s), static_cast<double>(d)});
-}
 // The paused picture's texture: a name handed out, the copy and its settings recorded.
 void glGetIntegerv(GLenum name, GLint* values) {
   record("glGetIntegerv", {static_cast<double>(name)});
@@ -188,25 +170,10 @@ void glGenTextures(GLsizei count, GLuint* names) {
   record("glGenTextures", {static_cast<double>(count)});
   for (GLsizei i = 0; i < count; ++i) names[i] = ++next;
 }
-void glDeleteTextures(GLsizei count, const GLuint*) {
-  record("glDeleteTextures", {static_cast<double>(count)});
-}
-void glBindTexture(GLenum target, GLuint texture) {
-  record("glBindTexture", {static_cast<double>(target), static_cast<double>(texture)});
-}
-void glTexParameteri(GLenum target, GLenum name, GLint value) {
-  record("glTexParameteri",
-         {static_cast<double>(target), static_cast<double>(name), static_cast<double>(value)});
-}
 void glCopyTexImage2D(GLenum, GLint, GLenum, GLint x, GLint y, GLsizei width, GLsizei height,
                       GLint) {
   record("glCopyTexImage2D", {static_cast<double>(x), static_cast<double>(y),
                               static_cast<double>(width), static_cast<double>(height)});
-}
-void glPushAttrib(GLbitfield mask) { record("glPushAttrib", {static_cast<double>(mask)}); }
-void glPopAttrib() { record("glPopAttrib", {}); }
-void glutWireSphere(double radius, GLint slices, GLint stacks) {
-  record("glutWireSphere", {radius, static_cast<double>(slices), static_cast<double>(stacks)});
 }
 
 }  // extern "C"
