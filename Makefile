@@ -11,10 +11,10 @@ all: build
 
 # Everything the tests need; deps-play only what building and running the game needs.
 deps:
-	@bash scripts/installDeps.sh test
+	@bash scripts/install-deps.sh test
 
 deps-play:
-	@bash scripts/installDeps.sh play
+	@bash scripts/install-deps.sh play
 
 # Warnings become errors only for the tests (and so for CI): a newer compiler's new warning
 # must not stop a player's build.
@@ -51,7 +51,7 @@ test-threads: deps
 	CC=clang CXX=clang++ cmake -S . -B $(THREAD_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DVORLANE_THREAD_SANITIZE=ON -DBUILD_TESTING=OFF -DVORLANE_WERROR=$(WERROR)
 	cmake --build $(THREAD_BUILD) -j $(JOBS) --target vorlane
-	bash tests/threads/playScriptedGames.sh $(THREAD_BUILD)/bin/vorlane
+	bash tests/threads/play-scripted-games.sh $(THREAD_BUILD)/bin/vorlane
 
 clean:
 	rm -rf $(BUILD) $(PLAY_BUILD) $(SAN_BUILD) $(THREAD_BUILD)

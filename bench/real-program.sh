@@ -9,7 +9,7 @@
 # one frame. Prints CPU time per frame, start-up time and peak memory, and
 # their ratios; first it checks that a replayed frame is the game's own, pixel for pixel.
 #
-# Usage: bench/realProgram.sh [--check] [BUILD_DIR]   (default: build)
+# Usage: bench/real-program.sh [--check] [BUILD_DIR]   (default: build)
 #   FRAMES=600 REPEATS=3 STARTUPS=11; RECORD_FIRST=301 RECORD_FRAMES=60 (the frames replayed)
 #   --check: only record, replay and compare the frames (a few frames unless told otherwise)
 set -euo pipefail
