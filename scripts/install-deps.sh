@@ -23,6 +23,7 @@ test_packages=(
   libclang-rt-14-dev   # libFuzzer, for the sanitizer build's fuzz tests
   clang-format         # the code-format check among the tests
   clang-tidy           # the static-analysis check among the tests
+  shellcheck           # the shell-script check among the tests
   libxtst-dev          # end-to-end tests press keys in the game window
   libgtest-dev         # unit tests
   libgmock-dev         # unit tests (GoogleTest's matchers)
