@@ -1,20 +1,21 @@
-# The two commands: `make play` and `make test`. Both install what is missing first.
+# The two commands: `make play` and `make test`. Both install what is missing first. And two
+# habits on the test build, installing nothing: `make format`, `make unit`.
 BUILD ?= build
 PLAY_BUILD ?= build-play
 SAN_BUILD ?= build-sanitize
 THREAD_BUILD ?= build-threads
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps deps-play build play test test-fast sanitize test-threads clean
+.PHONY: all deps deps-play build play test test-fast sanitize test-threads format unit clean
 
 all: build
 
 # Everything the tests need; deps-play only what building and running the game needs.
 deps:
-	@bash scripts/installDeps.sh test
+	@bash scripts/install-deps.sh test
 
 deps-play:
-	@bash scripts/installDeps.sh play
+	@bash scripts/install-deps.sh play
 
 # Warnings become errors only for the tests (and so for CI): a newer compiler's new warning
 # must not stop a player's build.
@@ -51,7 +52,21 @@ test-threads: deps
 	CC=clang CXX=clang++ cmake -S . -B $(THREAD_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DVORLANE_THREAD_SANITIZE=ON -DBUILD_TESTING=OFF -DVORLANE_WERROR=$(WERROR)
 	cmake --build $(THREAD_BUILD) -j $(JOBS) --target vorlane
-	bash tests/threads/playScriptedGames.sh $(THREAD_BUILD)/bin/vorlane
+	bash tests/threads/play-scripted-games.sh $(THREAD_BUILD)/bin/vorlane
+
+# The habits' build folder, configured as `make build` does when it is not there yet.
+$(BUILD)/CMakeCache.txt:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLANE_WERROR=$(WERROR)
+
+# The code rewritten by .clang-format: the files the CodeFormat test checks, as the build lists
+# them.
+format: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) --target vorlane_format
+
+# The unit tests alone (the game library and the platform backend on stand-ins), in seconds.
+unit: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target vorlane_tests vorlane_platform_tests
+	cd $(BUILD) && ctest -L unit --output-on-failure -j $(JOBS)
 
 clean:
 	rm -rf $(BUILD) $(PLAY_BUILD) $(SAN_BUILD) $(THREAD_BUILD)

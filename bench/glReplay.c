@@ -2,7 +2,7 @@
  * game's size and display mode, with none of the game's code: the set-up once, then the
  * recorded frames over and over, paced to 60 frames a second as minimalGlut.c is. The sound
  * side is replayed alike: SDL set up as the game set it up, the same device, the same sounds
- * loaded and played in the frames the game played them. The floor realProgram.sh measures the
+ * loaded and played in the frames the game played them. The floor real-program.sh measures the
  * game against: the same picture and sound on the same libraries, at the least cost.
  * Usage: vorlane_gl_replay RECORDING [--frames N] [--png N FILE]
  *   --png N FILE  writes the Nth frame drawn, from 1, as a PNG (read back before the swap)
@@ -366,7 +366,7 @@ int main(int argc, char** argv) {
     if (frame == frames) break;
     waitForNextFrame(&deadline);
   }
-  /* What realProgram.sh checks the sound side by. */
+  /* What real-program.sh checks the sound side by. */
   uint32_t loaded = 0;
   for (uint32_t i = 0; i < sounds.count; ++i) loaded += sounds.chunks[i] != NULL;
   printf("sounds loaded %u, plays %ld, device %s\n", loaded, plays,

@@ -1,6 +1,6 @@
 /* The cheapest program on the game's stack: a freeglut window of the game's size and
  * display mode that only clears and swaps, paced to 60 frames a second by sleeping as the
- * engine paces itself. realProgram.sh sets the game beside it.
+ * engine paces itself. real-program.sh sets the game beside it.
  * Usage: vorlane_minimal_glut [--frames N] */
 #define _POSIX_C_SOURCE 200809L
 

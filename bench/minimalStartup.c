@@ -1,7 +1,7 @@
 /* The cheapest start-up with the game's libraries: the game's freeglut window (size and display
  * mode as engine/platform/window.cpp asks) and its sound device (SDL2_mixer at the mixer format
  * of engine/platform/audio.cpp, falling back to SDL's silent driver as the game does when no
- * device opens), then one frame cleared and shown, and out. realProgram.sh sets the game's time
+ * device opens), then one frame cleared and shown, and out. real-program.sh sets the game's time
  * to its first frame beside this one's. Usage: vorlane_minimal_startup */
 #include <GL/freeglut.h>
 #include <SDL.h>

@@ -1,11 +1,19 @@
 # The engine's dependencies run one way, and this holds them there: run with
-# cmake -DSOURCE_DIR=<the source root> -P includeRules.cmake
+# cmake -DSOURCE_DIR=<the source root> -DGAME_FOLDERS=<the game's folders, comma-separated>
+#   -P includeRules.cmake
 #   - the game's folders include nothing of the engine but its door, engine/qe.h and engine/gl.h
 #     (their build sees no other engine header either);
+#   - the engine includes nothing of the game's folders, whose code builds on it;
 #   - the engine's core includes no header of the platform backend's own, only the interface
 #     between the two, engine/platform.h;
 #   - the platform backend includes nothing of the core.
 # Each include that breaks a rule is listed, and the check fails.
+
+if(NOT SOURCE_DIR OR NOT GAME_FOLDERS)
+  message(FATAL_ERROR "Run with -DSOURCE_DIR=<the source root> -DGAME_FOLDERS=<folders,...>")
+endif()
+string(REPLACE "," ";" game_folders "${GAME_FOLDERS}")
+list(JOIN game_folders "|" game_folder_choice)
 
 set(broken "")
 
@@ -26,8 +34,10 @@ function(check_includes folders allowed_pattern forbidden_pattern what)
   set(broken "${broken}" PARENT_SCOPE)
 endfunction()
 
-check_includes("game;states;objects;collision;text;math" "^engine/(qe|gl)\\.h$" "^engine/"
+check_includes("${game_folders}" "^engine/(qe|gl)\\.h$" "^engine/"
   "the game sees only engine/qe.h and engine/gl.h")
+# Reached from the source root or climbing out of an engine folder alike.
+check_includes("engine" "^$" "(^|/)(${game_folder_choice})/" "the engine never reaches into the game")
 check_includes("engine/core" "^$" "^engine/platform/" "the core reaches the platform only through engine/platform.h")
 check_includes("engine/platform" "^$" "^engine/core/" "the platform never reaches into the core")
 

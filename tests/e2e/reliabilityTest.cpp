@@ -72,7 +72,7 @@ TEST(Reliability, MemcheckFindsNoErrorAndNoLeakOfOursThroughAWholeGame) {
 #ifdef VORLANE_UNDER_ASAN
   GTEST_SKIP() << "valgrind cannot run a program built with AddressSanitizer";
 #endif
-  ASSERT_NE(Valgrind, "") << "valgrind is not installed (scripts/installDeps.sh installs it)";
+  ASSERT_NE(Valgrind, "") << "valgrind is not installed (scripts/install-deps.sh installs it)";
   VirtualDisplay display;
   ASSERT_TRUE(display.ok());
   // Without valgrind first, to know the script still reaches the game-over screen.
@@ -126,7 +126,7 @@ struct FailedRun {
 };
 
 TEST(Reliability, EachAllocationFailingInTurnEndsTheGameCleanly) {
-  ASSERT_NE(Gdb, "") << "gdb is not installed (scripts/installDeps.sh installs it)";
+  ASSERT_NE(Gdb, "") << "gdb is not installed (scripts/install-deps.sh installs it)";
   // A display each: a window wholly covered by another stops drawing, and so would wait.
   const size_t parallel = std::clamp(std::thread::hardware_concurrency(), 2u, 6u);
   std::vector<std::unique_ptr<VirtualDisplay>> displays;

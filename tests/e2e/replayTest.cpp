@@ -99,7 +99,7 @@ TEST(Replays, AGameKilledMidPlayLeavesAReplayThatPlays) {
   std::remove(replay.c_str());
 }
 
-// Games played by a person's keys at real speed (tests/replays/recordGame.sh), each with the
+// Games played by a person's keys at real speed (tests/replays/record-game.sh), each with the
 // picture its last frame showed as it was played: a change to the game or the engine that
 // makes them play out otherwise shows here.
 TEST(Replays, RecordedGamesStillEndOnTheirPictures) {

@@ -21,26 +21,26 @@
 
 namespace {
 
-constexpr int imageWidth = 256;
-constexpr int imageHeight = 512;
-constexpr int firstCode = 32;
-constexpr int glyphCount = 95;
-constexpr int cellHeight = 47;
-constexpr int firstRowTop = 4;
-constexpr int rowPitch = 51;
-constexpr double penRadius = 1.5;
-constexpr int samples = 8;  // per texel side
-constexpr int margin = 2;   // texels around a glyph's box that are drawn to prove them clear
-constexpr double pi = 3.14159265358979323846;
+constexpr int ImageWidth = 256;
+constexpr int ImageHeight = 512;
+constexpr int FirstCode = 32;
+constexpr int GlyphCount = 95;
+constexpr int CellHeight = 47;
+constexpr int FirstRowTop = 4;
+constexpr int RowPitch = 51;
+constexpr double PenRadius = 1.5;
+constexpr int Samples = 8;  // per texel side
+constexpr int Margin = 2;   // texels around a glyph's box that are drawn to prove them clear
+constexpr double Pi = 3.14159265358979323846;
 // The sizes the face is drawn at, in image pixels per pixel of the 1x image.
-constexpr int scales[] = {1, 2, 4};
+constexpr int Scales[] = {1, 2, 4};
 
 // The image rows: the first character of each and the texel column its first glyph starts at.
 struct RowStart {
   char first;
   int column;
 };
-constexpr RowStart rowStarts[] = {{' ', 4}, {'2', 3}, {'?', 4}, {'M', 4},
+constexpr RowStart RowStarts[] = {{' ', 4}, {'2', 3}, {'?', 4}, {'M', 4},
                                   {'Z', 4}, {'k', 4}, {'{', 4}};
 
 // Entries the game's drawing was laid out against; they must come out exactly like this.
@@ -49,7 +49,7 @@ struct FixedEntry {
   const char* metrics;
   const char* uvs;
 };
-constexpr FixedEntry fixedEntries[] = {
+constexpr FixedEntry FixedEntries[] = {
     {' ', "0, 0, 8", "0.0156863f, 0.0156863f, 0.00782779f"},
     {'!', "1, 6, 1", "0.027451f, 0.0588235f, 0.00782779f"},
     {'/', "-1, 12, -1", "0.823529f, 0.878431f, 0.00782779f"},
@@ -110,8 +110,8 @@ class PathReader {
 // The glyph's path as straight pieces in texels from the top left of its box. Arcs become
 // chords of at most 3 degrees.
 std::vector<Segment> strokeSegments(const GlyphDesign& glyph) {
-  double span = glyph.width - 2 * penRadius;
-  auto place = [&](double x, double y) { return Point{penRadius + x * span, y}; };
+  double span = glyph.width - 2 * PenRadius;
+  auto place = [&](double x, double y) { return Point{PenRadius + x * span, y}; };
   std::vector<Segment> segments;
   PathReader reader(glyph.path, glyph.code);
   Point pen{0, 0};
@@ -134,7 +134,7 @@ std::vector<Segment> strokeSegments(const GlyphDesign& glyph) {
       int steps = static_cast<int>(std::ceil(std::fabs(v[5] - v[4]) / 3.0));
       if (steps < 1) steps = 1;
       for (int i = 0; i <= steps; ++i) {
-        double angle = (v[4] + (v[5] - v[4]) * i / steps) * pi / 180.0;
+        double angle = (v[4] + (v[5] - v[4]) * i / steps) * Pi / 180.0;
         Point p = place(v[0] + v[2] * std::cos(angle), v[1] - v[3] * std::sin(angle));
         if (i > 0) segments.push_back({pen, p});
         pen = p;
@@ -157,37 +157,37 @@ size_t texelIndex(int x, int y, int w) {
 // a 1x texel: the strokes stay where they are and are sampled k times as finely each way.
 std::vector<int> drawGlyph(const GlyphDesign& glyph, int scale) {
   std::vector<Segment> segments = strokeSegments(glyph);
-  int w = (glyph.width + 2 * margin) * scale;
-  int h = (cellHeight + 2 * margin) * scale;
+  int w = (glyph.width + 2 * Margin) * scale;
+  int h = (CellHeight + 2 * Margin) * scale;
   const double texel = 1.0 / scale;
   std::vector<int> coverage(static_cast<size_t>(w * h), 0);
   std::vector<const Segment*> near;
   for (int ty = 0; ty < h; ++ty) {
     for (int tx = 0; tx < w; ++tx) {
       // In 1x texels; exact at 1x, where this is the texel's own corner.
-      double x0 = (tx - margin * scale) / static_cast<double>(scale);
-      double y0 = (ty - margin * scale) / static_cast<double>(scale);
+      double x0 = (tx - Margin * scale) / static_cast<double>(scale);
+      double y0 = (ty - Margin * scale) / static_cast<double>(scale);
       near.clear();
       for (const Segment& s : segments) {
-        if (raster::reachOf(s, penRadius + 0.01).meets(x0, y0, x0 + texel, y0 + texel)) {
+        if (raster::reachOf(s, PenRadius + 0.01).meets(x0, y0, x0 + texel, y0 + texel)) {
           near.push_back(&s);
         }
       }
       if (near.empty()) continue;
       int hits = 0;
-      for (int sy = 0; sy < samples; ++sy) {
-        for (int sx = 0; sx < samples; ++sx) {
-          double x = x0 + (sx + 0.5) / samples * texel;
-          double y = y0 + (sy + 0.5) / samples * texel;
+      for (int sy = 0; sy < Samples; ++sy) {
+        for (int sx = 0; sx < Samples; ++sx) {
+          double x = x0 + (sx + 0.5) / Samples * texel;
+          double y = y0 + (sy + 0.5) / Samples * texel;
           for (const Segment* s : near) {
-            if (raster::distanceSquared(*s, {x, y}) <= penRadius * penRadius) {
+            if (raster::distanceSquared(*s, {x, y}) <= PenRadius * PenRadius) {
               ++hits;
               break;
             }
           }
         }
       }
-      coverage[texelIndex(tx, ty, w)] = (hits * 255 + samples * samples / 2) / (samples * samples);
+      coverage[texelIndex(tx, ty, w)] = (hits * 255 + Samples * Samples / 2) / (Samples * Samples);
     }
   }
   return coverage;
@@ -201,27 +201,27 @@ struct Placement {
 // Where each glyph goes: rows from the row table, and within a row each glyph's span (its width
 // and a clear column either side) followed by 2 columns of gap; the space takes 3 columns.
 std::vector<Placement> layOut() {
-  std::vector<Placement> places(glyphCount);
+  std::vector<Placement> places(GlyphCount);
   int row = -1;
   int column = 0;
-  constexpr int rowCount = static_cast<int>(sizeof rowStarts / sizeof rowStarts[0]);
-  if (rowStarts[0].first != firstCode) fail("the first image row must start with the space");
-  for (int i = 0; i < glyphCount; ++i) {
-    const GlyphDesign& glyph = glyphDesigns[i];
-    if (glyph.code != firstCode + i) fail("glyph " + glyphName(firstCode + i) + " is out of order");
-    if (row + 1 < rowCount && rowStarts[row + 1].first == glyph.code) {
+  constexpr int RowCount = static_cast<int>(sizeof RowStarts / sizeof RowStarts[0]);
+  if (RowStarts[0].first != FirstCode) fail("the first image row must start with the space");
+  for (int i = 0; i < GlyphCount; ++i) {
+    const GlyphDesign& glyph = GlyphDesigns[i];
+    if (glyph.code != FirstCode + i) fail("glyph " + glyphName(FirstCode + i) + " is out of order");
+    if (row + 1 < RowCount && RowStarts[row + 1].first == glyph.code) {
       ++row;
-      column = rowStarts[row].column;
+      column = RowStarts[row].column;
     }
-    places[static_cast<size_t>(i)] = {column, firstRowTop + rowPitch * row};
-    if (column + glyph.width + 2 > imageWidth - 1) {
+    places[static_cast<size_t>(i)] = {column, FirstRowTop + RowPitch * row};
+    if (column + glyph.width + 2 > ImageWidth - 1) {
       fail("glyph " + glyphName(glyph.code) + " runs past column 255 in image row " +
            std::to_string(row));
     }
     column += glyph.code == ' ' ? 3 : glyph.width + 4;
   }
-  if (row != rowCount - 1) fail("an image row starts after the last glyph");
-  if (firstRowTop + rowPitch * row + cellHeight > imageHeight) fail("the rows overflow the image");
+  if (row != RowCount - 1) fail("an image row starts after the last glyph");
+  if (FirstRowTop + RowPitch * row + CellHeight > ImageHeight) fail("the rows overflow the image");
   return places;
 }
 
@@ -251,22 +251,22 @@ std::string charComment(int code) {
 }
 
 void checkLayout(const std::vector<Placement>& places) {
-  for (const FixedEntry& e : fixedEntries) {
-    size_t i = static_cast<size_t>(e.code - firstCode);
-    std::string metrics = metricsEntry(glyphDesigns[i]);
-    std::string uvs = uvEntry(glyphDesigns[i], places[i]);
+  for (const FixedEntry& e : FixedEntries) {
+    size_t i = static_cast<size_t>(e.code - FirstCode);
+    std::string metrics = metricsEntry(GlyphDesigns[i]);
+    std::string uvs = uvEntry(GlyphDesigns[i], places[i]);
     if (metrics != e.metrics || uvs != e.uvs) {
       fail("glyph " + glyphName(e.code) + " came out as {" + metrics + "} {" + uvs +
            "}, but the game needs {" + e.metrics + "} {" + e.uvs + "}");
     }
   }
-  const GlyphDesign& b = glyphDesigns['B' - firstCode];
+  const GlyphDesign& b = GlyphDesigns['B' - FirstCode];
   if (b.bearing != 1 || b.width != 14) fail("'B' must have bearing 1 and width 14");
   int punctuation = 0;
-  for (int code = '"'; code <= '.'; ++code) punctuation += glyphDesigns[code - firstCode].width;
+  for (int code = '"'; code <= '.'; ++code) punctuation += GlyphDesigns[code - FirstCode].width;
   if (punctuation != 141) fail("the widths of '\"' to '.' must add up to 141");
   for (int code = '0'; code <= '9'; ++code) {
-    const GlyphDesign& d = glyphDesigns[code - firstCode];
+    const GlyphDesign& d = GlyphDesigns[code - FirstCode];
     if (d.bearing + d.width + d.trailing != 15)
       fail("digit " + glyphName(code) + " must advance 15");
   }
@@ -299,24 +299,24 @@ std::string tgaImage(const std::vector<uint8_t>& alpha, int width, int height) {
 // The whole image at a scale: every glyph at its place in the layout, its pixel positions and
 // size multiplied by the scale.
 std::vector<uint8_t> drawImage(const std::vector<Placement>& places, int scale) {
-  std::vector<uint8_t> alpha(static_cast<size_t>(imageWidth * scale * imageHeight * scale), 0);
-  for (int i = 0; i < glyphCount; ++i) {
-    const GlyphDesign& glyph = glyphDesigns[i];
+  std::vector<uint8_t> alpha(static_cast<size_t>(ImageWidth * scale * ImageHeight * scale), 0);
+  for (int i = 0; i < GlyphCount; ++i) {
+    const GlyphDesign& glyph = GlyphDesigns[i];
     if (glyph.width == 0) {
       if (glyph.path[0] != '\0') fail("glyph " + glyphName(glyph.code) + " has ink but no width");
       continue;
     }
     std::vector<int> coverage = drawGlyph(glyph, scale);
-    int w = (glyph.width + 2 * margin) * scale;
+    int w = (glyph.width + 2 * Margin) * scale;
     bool leftInk = false;
     bool rightInk = false;
-    for (int ty = 0; ty < (cellHeight + 2 * margin) * scale; ++ty) {
+    for (int ty = 0; ty < (CellHeight + 2 * Margin) * scale; ++ty) {
       for (int tx = 0; tx < w; ++tx) {
         int c = coverage[texelIndex(tx, ty, w)];
         if (c == 0) continue;
-        int x = tx - margin * scale;
-        int y = ty - margin * scale;
-        if (x < 0 || x >= glyph.width * scale || y < 0 || y >= cellHeight * scale) {
+        int x = tx - Margin * scale;
+        int y = ty - Margin * scale;
+        if (x < 0 || x >= glyph.width * scale || y < 0 || y >= CellHeight * scale) {
           fail("glyph " + glyphName(glyph.code) + " has ink outside its box at " +
                std::to_string(scale) + "x");
         }
@@ -324,7 +324,7 @@ std::vector<uint8_t> drawImage(const std::vector<Placement>& places, int scale) 
         rightInk = rightInk || x >= (glyph.width - 1) * scale;
         const Placement& place = places[static_cast<size_t>(i)];
         size_t at = texelIndex((place.column + 1) * scale + x, place.rowTop * scale + y,
-                               imageWidth * scale);
+                               ImageWidth * scale);
         alpha[at] = static_cast<uint8_t>(c);
       }
     }
@@ -348,13 +348,13 @@ std::string scaledName(const std::string& name, int scale) {
 std::string glyphTables(const std::vector<Placement>& places) {
   std::string text = "// Generated by tools/fontgen from its glyph strokes; do not edit.\n";
   text += "#include \"text/BitmapFont.h\"\n\nconst GlyphMetrics gameGlyphMetrics[95] = {\n";
-  for (int i = 0; i < glyphCount; ++i) {
-    text += "    {" + metricsEntry(glyphDesigns[i]) + "},  " + charComment(firstCode + i) + "\n";
+  for (int i = 0; i < GlyphCount; ++i) {
+    text += "    {" + metricsEntry(GlyphDesigns[i]) + "},  " + charComment(FirstCode + i) + "\n";
   }
   text += "};\n\nconst GlyphUv gameGlyphUvs[95] = {\n";
-  for (int i = 0; i < glyphCount; ++i) {
-    text += "    {" + uvEntry(glyphDesigns[i], places[static_cast<size_t>(i)]) + "},  " +
-            charComment(firstCode + i) + "\n";
+  for (int i = 0; i < GlyphCount; ++i) {
+    text += "    {" + uvEntry(GlyphDesigns[i], places[static_cast<size_t>(i)]) + "},  " +
+            charComment(FirstCode + i) + "\n";
   }
   return text + "};\n";
 }
@@ -369,9 +369,9 @@ int main(int argc, char** argv) {
   std::vector<Placement> places = layOut();
   checkLayout(places);
 
-  for (int scale : scales) {
+  for (int scale : Scales) {
     writeFile(scaledName(argv[1], scale).c_str(),
-              tgaImage(drawImage(places, scale), imageWidth * scale, imageHeight * scale));
+              tgaImage(drawImage(places, scale), ImageWidth * scale, ImageHeight * scale));
   }
   writeFile(argv[2], glyphTables(places));
   return 0;

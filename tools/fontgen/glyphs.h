@@ -25,7 +25,7 @@ struct GlyphDesign {
 // The lowercase bowl shared by a, b, d, g, o, p and q.
 #define BOWL "A .5 24.5 .5 6 0 180 L 0 30.5 A .5 30.5 .5 6 180 360 L 1 24.5 "
 
-inline constexpr GlyphDesign glyphDesigns[95] = {
+inline constexpr GlyphDesign GlyphDesigns[95] = {
     {' ', 0, 0, 8, ""},
     {'!', 1, 6, 1, "M 0 10.5 L 1 10.5 L .5 28.5 L 0 10.5 M .5 10.5 L .5 28.5 D .5 35.5"},
     {'"', 1, 9, 1, "M 0 10.5 L 0 16.5 M 1 10.5 L 1 16.5"},

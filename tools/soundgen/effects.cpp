@@ -9,7 +9,7 @@
 namespace soundgen {
 namespace {
 
-double timeOf(size_t frame) { return static_cast<double>(frame) / sampleRate; }
+double timeOf(size_t frame) { return static_cast<double>(frame) / SampleRate; }
 
 // One note of a phrase: it sounds from `start`, dies away with time constant `decay`, and is
 // let go at `stop` (a short release, so a phrase stays legato without smearing).
@@ -20,9 +20,9 @@ struct Note {
   double decay;
 };
 
-constexpr double noteAttack = 0.006;
-constexpr double noteRelease = 0.08;
-constexpr double ringOn = 99.0;  // a stop that never comes: the note rings out
+constexpr double NoteAttack = 0.006;
+constexpr double NoteRelease = 0.08;
+constexpr double RingOn = 99.0;  // a stop that never comes: the note rings out
 
 // Adds the notes played by `voice(cycles, dt)`; the vibrato creeps in once a note is held.
 template <class Voice>
@@ -32,12 +32,12 @@ void playNotes(Samples& out, const std::vector<Note>& notes, double vibratoDepth
     Phase wobble;
     double hz = noteHz(note.midi);
     size_t first = framesOf(note.start);
-    size_t last = std::min(out.size(), framesOf(note.stop + noteRelease));
+    size_t last = std::min(out.size(), framesOf(note.stop + NoteRelease));
     for (size_t i = first; i < last; ++i) {
       double t = timeOf(i) - note.start;
       double vibrato = 1.0 + vibratoDepth * rise(t - 0.25, 0.3) * sine(wobble.advance(5.5));
       double level =
-          strike(t, noteAttack, note.decay) * (1.0 - rise(t + note.start - note.stop, noteRelease));
+          strike(t, NoteAttack, note.decay) * (1.0 - rise(t + note.start - note.stop, NoteRelease));
       double cycles = tone.advance(hz * vibrato);
       out[i] += level * voice(cycles, tone.step());
     }
@@ -53,13 +53,13 @@ void smooth(Samples& samples, double cutoffHz) {
 
 // A bright pulse blip diving an octave and more, with a sine under it for body.
 Samples fireSound() {
-  constexpr double length = 0.12;
-  Samples out(framesOf(length));
+  constexpr double Length = 0.12;
+  Samples out(framesOf(Length));
   Phase tone;
   Phase body;
   for (size_t i = 0; i < out.size(); ++i) {
     double t = timeOf(i);
-    double hz = sweep(t, length, 1800.0, 320.0);
+    double hz = sweep(t, Length, 1800.0, 320.0);
     double cycles = tone.advance(hz);  // first, so that step() is the step just taken
     double bright = pulse(cycles, tone.step(), 0.3);
     double low = sine(body.advance(0.5 * hz));
@@ -72,8 +72,8 @@ Samples fireSound() {
 // A snap of bright noise, then a roar whose filter closes as it dies, over a falling rumble.
 // The roar's grain changes every few milliseconds, like debris rather than steam.
 Samples explodeSound() {
-  constexpr double length = 0.85;
-  Samples out(framesOf(length));
+  constexpr double Length = 0.85;
+  Samples out(framesOf(Length));
   Noise noise(0x5eed1234u);
   LowPass roarFilter(0.9);
   LowPass snapFilter(0.6);
@@ -85,7 +85,7 @@ Samples explodeSound() {
     double n = noise.next();
     if (i % 331 == 0) grain = 0.55 + 0.45 * std::fabs(noise.next());
     double texture = grainFilter.run(grain, 60.0);
-    double roar = roarFilter.run(n, sweep(t, length, 5000.0, 160.0)) * strike(t, 0.003, 0.2);
+    double roar = roarFilter.run(n, sweep(t, Length, 5000.0, 160.0)) * strike(t, 0.003, 0.2);
     double snap = (n - snapFilter.run(n, 2500.0)) * strike(t, 0.001, 0.025);
     double low = sine(rumble.advance(sweep(t, 0.6, 85.0, 32.0))) * strike(t, 0.01, 0.28);
     out[i] = roar * texture + 0.5 * snap + 0.7 * low;
@@ -96,18 +96,18 @@ Samples explodeSound() {
 
 // A ship arrives: a quick rising D major arpeggio over a soft upward glide.
 Samples spawnSound() {
-  constexpr double length = 0.7;
-  Samples out(framesOf(length));
+  constexpr double Length = 0.7;
+  Samples out(framesOf(Length));
   playNotes(out,
-            {{74, 0.0, ringOn, 0.15},
-             {78, 0.07, ringOn, 0.15},
-             {81, 0.14, ringOn, 0.15},
-             {86, 0.21, ringOn, 0.22}},
+            {{74, 0.0, RingOn, 0.15},
+             {78, 0.07, RingOn, 0.15},
+             {81, 0.14, RingOn, 0.15},
+             {86, 0.21, RingOn, 0.22}},
             0.0, [](double c, double) { return 0.7 * triangle(c) + 0.3 * sine(2.0 * c); });
   Phase glide;
   for (size_t i = 0; i < out.size(); ++i) {
     double t = timeOf(i);
-    double swell = std::sin(pi * std::min(t / 0.5, 1.0));
+    double swell = std::sin(Pi * std::min(t / 0.5, 1.0));
     out[i] += 0.2 * swell * sine(glide.advance(sweep(t, 0.5, 300.0, 1200.0)));
   }
   fadeEdges(out, 0.004, 0.1);
@@ -117,8 +117,8 @@ Samples spawnSound() {
 // A ship is lost: a tone falling three octaves, wavering more as it goes, two voices a hair
 // apart so it sounds hollow.
 Samples dieSound() {
-  constexpr double length = 1.1;
-  Samples out(framesOf(length));
+  constexpr double Length = 1.1;
+  Samples out(framesOf(Length));
   Phase first;
   Phase second;
   Phase wobble;
@@ -126,10 +126,10 @@ Samples dieSound() {
   for (size_t i = 0; i < out.size(); ++i) {
     double t = timeOf(i);
     double vibrato = 1.0 + 0.035 * rise(t, 0.4) * sine(wobble.advance(7.0));
-    double hz = sweep(t, length, 660.0, 82.0) * vibrato;
+    double hz = sweep(t, Length, 660.0, 82.0) * vibrato;
     double upper = second.advance(1.006 * hz);
     double tone = 0.6 * triangle(first.advance(hz)) + 0.4 * pulse(upper, second.step(), 0.5);
-    double level = rise(t, 0.005) * std::pow(1.0 - t / length, 1.3);
+    double level = rise(t, 0.005) * std::pow(1.0 - t / Length, 1.3);
     out[i] = soften.run(tone, 4.0 * hz + 300.0) * level;
   }
   fadeEdges(out, 0.004, 0.05);
@@ -138,14 +138,14 @@ Samples dieSound() {
 
 // Off you go: D, F sharp, A and a held high D, square-ish like an old arcade chip.
 Samples gameStartSound() {
-  constexpr double length = 1.2;
-  Samples out(framesOf(length));
+  constexpr double Length = 1.2;
+  Samples out(framesOf(Length));
   playNotes(out,
-            {{74, 0.0, ringOn, 0.18},
-             {78, 0.11, ringOn, 0.18},
-             {81, 0.22, ringOn, 0.2},
-             {86, 0.33, ringOn, 0.45},
-             {74, 0.33, ringOn, 0.45}},
+            {{74, 0.0, RingOn, 0.18},
+             {78, 0.11, RingOn, 0.18},
+             {81, 0.22, RingOn, 0.2},
+             {86, 0.33, RingOn, 0.45},
+             {74, 0.33, RingOn, 0.45}},
             0.004, [](double c, double dt) { return 0.5 * pulse(c, dt, 0.5) + 0.5 * triangle(c); });
   smooth(out, 3200.0);
   fadeEdges(out, 0.004, 0.15);
@@ -154,14 +154,14 @@ Samples gameStartSound() {
 
 // Slow and falling in D minor, A F E to a long low D that wavers as it fades.
 Samples gameOverSound() {
-  constexpr double length = 2.8;
-  Samples out(framesOf(length));
+  constexpr double Length = 2.8;
+  Samples out(framesOf(Length));
   playNotes(out,
             {{69, 0.0, 0.55, 0.6},
              {65, 0.55, 1.1, 0.6},
              {64, 1.1, 1.65, 0.6},
-             {62, 1.65, ringOn, 0.9},
-             {50, 1.65, ringOn, 1.0}},
+             {62, 1.65, RingOn, 0.9},
+             {50, 1.65, RingOn, 1.0}},
             0.006,
             [](double c, double dt) { return 0.75 * triangle(c) + 0.25 * pulse(c, dt, 0.25); });
   smooth(out, 1800.0);

@@ -19,9 +19,9 @@ using soundgen::Samples;
 
 // The effects share one loudness so none jumps out; the music sits under them. The ceiling
 // keeps a decibel of headroom for the converters downstream.
-constexpr double effectLoudnessDb = -19.0;
-constexpr double musicLoudnessDb = -22.0;
-constexpr double ceilingDb = -1.0;
+constexpr double EffectLoudnessDb = -19.0;
+constexpr double MusicLoudnessDb = -22.0;
+constexpr double CeilingDb = -1.0;
 
 // What makes each sound, by the name the game plays it by.
 struct Synth {
@@ -30,19 +30,19 @@ struct Synth {
   double loudnessDb;
 };
 
-constexpr Synth synths[] = {
-    {"fire", soundgen::fireSound, effectLoudnessDb},
-    {"explode", soundgen::explodeSound, effectLoudnessDb},
-    {"spawn", soundgen::spawnSound, effectLoudnessDb},
-    {"die", soundgen::dieSound, effectLoudnessDb},
-    {"gamestart", soundgen::gameStartSound, effectLoudnessDb},
-    {"gameover", soundgen::gameOverSound, effectLoudnessDb},
-    {"music", soundgen::musicLoop, musicLoudnessDb},
+constexpr Synth Synths[] = {
+    {"fire", soundgen::fireSound, EffectLoudnessDb},
+    {"explode", soundgen::explodeSound, EffectLoudnessDb},
+    {"spawn", soundgen::spawnSound, EffectLoudnessDb},
+    {"die", soundgen::dieSound, EffectLoudnessDb},
+    {"gamestart", soundgen::gameStartSound, EffectLoudnessDb},
+    {"gameover", soundgen::gameOverSound, EffectLoudnessDb},
+    {"music", soundgen::musicLoop, MusicLoudnessDb},
 };
 
 // The game's paths start from its program's folder; their files go into OUT_DIR, which the
 // build makes the program's snd/.
-constexpr char soundFolder[] = "../snd/";
+constexpr char SoundFolder[] = "../snd/";
 
 constexpr bool hasFile(const SoundDef& sound) { return (sound.flags & QeSoundStopAll) == 0; }
 
@@ -59,16 +59,16 @@ constexpr bool sameText(const char* a, const char* b) {
 
 constexpr bool isSoundFile(const char* path) {
   size_t n = length(path);
-  size_t folder = length(soundFolder);
+  size_t folder = length(SoundFolder);
   for (size_t i = 0; i < folder; ++i) {
-    if (path[i] != soundFolder[i]) return false;
+    if (path[i] != SoundFolder[i]) return false;
   }
   return n > folder + 4 && sameText(path + n - 4, ".wav");
 }
 
 constexpr int synthsNamed(const char* sound) {
   int count = 0;
-  for (const Synth& synth : synths) count += sameText(synth.sound, sound);
+  for (const Synth& synth : Synths) count += sameText(synth.sound, sound);
   return count;
 }
 
@@ -88,7 +88,7 @@ constexpr bool everySoundHasOneSynth() {
 }
 
 constexpr bool everySynthHasOneSound() {
-  for (const Synth& synth : synths) {
+  for (const Synth& synth : Synths) {
     if (soundFilesNamed(synth.sound) != 1) return false;
   }
   return true;
@@ -104,23 +104,23 @@ constexpr bool everyFileIsInTheSoundFolder() {
 // A sound added to the game's table without a synth here, or the other way round, stops the
 // build at this point rather than leaving the game with a file that is never made.
 static_assert(everySoundHasOneSynth(),
-              "each sound of game/soundTable.h that has a file needs one entry in synths[]");
+              "each sound of game/soundTable.h that has a file needs one entry in Synths[]");
 static_assert(everySynthHasOneSound(),
-              "each entry of synths[] must name one sound of game/soundTable.h that has a file");
+              "each entry of Synths[] must name one sound of game/soundTable.h that has a file");
 static_assert(everyFileIsInTheSoundFolder(),
               "each file of game/soundTable.h must be ../snd/NAME.wav: the build and this "
               "generator look for it there");
 
 const Synth& synthFor(const char* sound) {
-  for (const Synth& synth : synths) {
+  for (const Synth& synth : Synths) {
     if (sameText(synth.sound, sound)) return synth;
   }
-  return synths[0];  // not reached: every sound has a synth, as checked above
+  return Synths[0];  // not reached: every sound has a synth, as checked above
 }
 
 void report(const char* name, const Samples& samples) {
   std::printf("%-28s %6.3f s  peak %6.2f dBFS  loudness %6.2f dBFS\n", name,
-              static_cast<double>(samples.size()) / soundgen::sampleRate,
+              static_cast<double>(samples.size()) / soundgen::SampleRate,
               soundgen::decibels(soundgen::peakOf(samples)),
               soundgen::decibels(soundgen::loudnessOf(samples)));
 }
@@ -137,9 +137,9 @@ int main(int argc, char** argv) {
   for (const SoundDef* sound = soundTable; sound->name; ++sound) {
     if (!hasFile(*sound)) continue;
     const Synth& synth = synthFor(sound->name);
-    const char* file = sound->path + length(soundFolder);
+    const char* file = sound->path + length(SoundFolder);
     Samples samples = synth.make();
-    soundgen::levelTo(samples, synth.loudnessDb, ceilingDb, file);
+    soundgen::levelTo(samples, synth.loudnessDb, CeilingDb, file);
     soundgen::writeWav(folder + "/" + file, samples);
     if (wantReport) report(file, samples);
   }

@@ -12,20 +12,20 @@
 namespace soundgen {
 namespace {
 
-constexpr int loopSeconds = 32;
-constexpr long loopFrames = static_cast<long>(loopSeconds) * sampleRate;
-constexpr int chordCount = 4;
-constexpr double chordSeconds = static_cast<double>(loopSeconds) / chordCount;
-constexpr double crossfadeSeconds = 3.0;
+constexpr int LoopSeconds = 32;
+constexpr long LoopFrames = static_cast<long>(LoopSeconds) * SampleRate;
+constexpr int ChordCount = 4;
+constexpr double ChordSeconds = static_cast<double>(LoopSeconds) / ChordCount;
+constexpr double CrossfadeSeconds = 3.0;
 
 // Dm9, B flat maj9, F maj9, Am11: each voiced low and open, the last leading home to the first.
-constexpr std::array<std::array<int, 5>, chordCount> padChords = {{
+constexpr std::array<std::array<int, 5>, ChordCount> PadChords = {{
     {50, 57, 65, 72, 76},
     {46, 53, 62, 69, 72},
     {53, 60, 67, 69, 76},
     {45, 52, 60, 62, 67},
 }};
-constexpr std::array<std::array<int, 5>, chordCount> bellChords = {{
+constexpr std::array<std::array<int, 5>, ChordCount> BellChords = {{
     {74, 77, 81, 84, 88},
     {70, 74, 77, 81, 86},
     {72, 77, 79, 81, 84},
@@ -38,15 +38,15 @@ constexpr std::array<std::array<int, 5>, chordCount> bellChords = {{
 class LoopPartial {
  public:
   LoopPartial(double hz, double level)
-      : step_(std::lround(hz * loopSeconds) % loopFrames), level_(level) {}
+      : step_(std::lround(hz * LoopSeconds) % LoopFrames), level_(level) {}
   double next() {
-    double value = level_ * sine(static_cast<double>(at_) / loopFrames);
+    double value = level_ * sine(static_cast<double>(at_) / LoopFrames);
     skip();
     return value;
   }
   void skip() {
     at_ += step_;
-    if (at_ >= loopFrames) at_ -= loopFrames;
+    if (at_ >= LoopFrames) at_ -= LoopFrames;
   }
 
  private:
@@ -57,7 +57,7 @@ class LoopPartial {
 
 // A slow swell from 0 to 1 and back, `times` a loop, starting at `offset` (in loops).
 double swell(long frame, int times, double offset) {
-  double x = static_cast<double>(frame) / loopFrames * times + offset;
+  double x = static_cast<double>(frame) / LoopFrames * times + offset;
   return 0.5 - 0.5 * cosine(x);
 }
 
@@ -65,13 +65,13 @@ double swell(long frame, int times, double offset) {
 // wrapping round the loop so the last chord fades into the first.
 double chordWeight(size_t c, double seconds) {
   double u =
-      std::fmod(seconds - static_cast<double>(c) * chordSeconds + 2.0 * loopSeconds, loopSeconds);
-  if (u > loopSeconds - crossfadeSeconds) u -= loopSeconds;
-  double half = crossfadeSeconds / 2.0;
-  if (u < -half || u > chordSeconds + half) return 0.0;
-  if (u < half) return std::sin(0.5 * pi * (u + half) / crossfadeSeconds);
-  if (u > chordSeconds - half)
-    return std::cos(0.5 * pi * (u - chordSeconds + half) / crossfadeSeconds);
+      std::fmod(seconds - static_cast<double>(c) * ChordSeconds + 2.0 * LoopSeconds, LoopSeconds);
+  if (u > LoopSeconds - CrossfadeSeconds) u -= LoopSeconds;
+  double half = CrossfadeSeconds / 2.0;
+  if (u < -half || u > ChordSeconds + half) return 0.0;
+  if (u < half) return std::sin(0.5 * Pi * (u + half) / CrossfadeSeconds);
+  if (u > ChordSeconds - half)
+    return std::cos(0.5 * Pi * (u - ChordSeconds + half) / CrossfadeSeconds);
   return 1.0;
 }
 
@@ -97,12 +97,12 @@ PadNote padNote(int midi) {
 }
 
 void addPads(Samples& out) {
-  std::vector<std::vector<PadNote>> chords(chordCount);
+  std::vector<std::vector<PadNote>> chords(ChordCount);
   for (size_t c = 0; c < chords.size(); ++c) {
-    for (int midi : padChords[c]) chords[c].push_back(padNote(midi));
+    for (int midi : PadChords[c]) chords[c].push_back(padNote(midi));
   }
-  for (long i = 0; i < loopFrames; ++i) {
-    double seconds = static_cast<double>(i) / sampleRate;
+  for (long i = 0; i < LoopFrames; ++i) {
+    double seconds = static_cast<double>(i) / SampleRate;
     double bright = swell(i, 2, 0.0);
     double tremolo = 0.88 + 0.12 * swell(i, 5, 0.25);
     double sum = 0;
@@ -118,7 +118,7 @@ void addDrone(Samples& out) {
   LoopPartial root(noteHz(38), 0.55);
   LoopPartial octave(noteHz(50), 0.15);
   LoopPartial fifth(noteHz(45), 0.22);
-  for (long i = 0; i < loopFrames; ++i) {
+  for (long i = 0; i < LoopFrames; ++i) {
     double breath = 0.75 + 0.25 * swell(i, 1, 0.5);
     out[static_cast<size_t>(i)] += breath * (root.next() + octave.next() + fifth.next());
   }
@@ -126,21 +126,21 @@ void addDrone(Samples& out) {
 
 // One bell of the arpeggio with two fainter echoes, laid on the loop's ring.
 void addBell(Samples& out, int midi, double start, double level) {
-  constexpr double ringSeconds = 1.6;
-  constexpr double echoSeconds = 0.75;
-  constexpr std::array<double, 3> echoes = {1.0, 0.4, 0.16};
+  constexpr double RingSeconds = 1.6;
+  constexpr double EchoSeconds = 0.75;
+  constexpr std::array<double, 3> Echoes = {1.0, 0.4, 0.16};
   double hz = noteHz(midi);
-  size_t frames = framesOf(ringSeconds);
-  for (size_t e = 0; e < echoes.size(); ++e) {
-    size_t first = framesOf(start + echoSeconds * static_cast<double>(e));
+  size_t frames = framesOf(RingSeconds);
+  for (size_t e = 0; e < Echoes.size(); ++e) {
+    size_t first = framesOf(start + EchoSeconds * static_cast<double>(e));
     Phase phase;
     for (size_t i = 0; i < frames; ++i) {
-      double t = static_cast<double>(i) / sampleRate;
+      double t = static_cast<double>(i) / SampleRate;
       double c = phase.advance(hz);
       double tone = sine(c) + 0.25 * sine(2.0 * c) + 0.08 * sine(3.0 * c);
-      double fade = 1.0 - rise(t - (ringSeconds - 0.3), 0.3);
+      double fade = 1.0 - rise(t - (RingSeconds - 0.3), 0.3);
       size_t at = (first + i) % out.size();
-      out[at] += level * echoes[e] * strike(t, 0.01, 0.45) * fade * tone;
+      out[at] += level * Echoes[e] * strike(t, 0.01, 0.45) * fade * tone;
     }
   }
 }
@@ -148,19 +148,19 @@ void addBell(Samples& out, int midi, double start, double level) {
 // Half-second steps up and down the chord. The first chord is sparse, the middle two drop a
 // step now and then, and the last seconds are left to the pads so the loop can breathe.
 void addArpeggio(Samples& out) {
-  constexpr int stepsPerChord = 16;
-  constexpr double stepSeconds = chordSeconds / stepsPerChord;
-  constexpr std::array<int, 8> walk = {0, 1, 2, 3, 4, 3, 2, 1};
+  constexpr int StepsPerChord = 16;
+  constexpr double StepSeconds = ChordSeconds / StepsPerChord;
+  constexpr std::array<int, 8> Walk = {0, 1, 2, 3, 4, 3, 2, 1};
   Noise chance(0xa5a5f00du);
-  for (int step = 0; step < chordCount * stepsPerChord; ++step) {
-    int c = step / stepsPerChord;
-    int within = step % stepsPerChord;
-    double start = step * stepSeconds;
-    bool rest = (c == 0 && within % 2 == 1) || start > loopSeconds - 3.5;
+  for (int step = 0; step < ChordCount * StepsPerChord; ++step) {
+    int c = step / StepsPerChord;
+    int within = step % StepsPerChord;
+    double start = step * StepSeconds;
+    bool rest = (c == 0 && within % 2 == 1) || start > LoopSeconds - 3.5;
     if ((c == 1 || c == 2) && chance.next() > 0.6) rest = true;
     if (rest) continue;
-    int tone = walk[static_cast<size_t>(within % 8)];
-    int midi = bellChords[static_cast<size_t>(c)][static_cast<size_t>(tone)] +
+    int tone = Walk[static_cast<size_t>(within % 8)];
+    int midi = BellChords[static_cast<size_t>(c)][static_cast<size_t>(tone)] +
                (c == 3 && within >= 8 ? 12 : 0);
     addBell(out, midi, start, within % 4 == 0 ? 0.75 : 0.55);
   }
@@ -169,7 +169,7 @@ void addArpeggio(Samples& out) {
 }  // namespace
 
 Samples musicLoop() {
-  Samples out(static_cast<size_t>(loopFrames), 0.0);
+  Samples out(static_cast<size_t>(LoopFrames), 0.0);
   addPads(out);
   addDrone(out);
   addArpeggio(out);

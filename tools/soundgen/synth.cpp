@@ -12,7 +12,7 @@ void fail(const std::string& message) {
   std::exit(1);
 }
 
-size_t framesOf(double seconds) { return static_cast<size_t>(std::lround(seconds * sampleRate)); }
+size_t framesOf(double seconds) { return static_cast<size_t>(std::lround(seconds * SampleRate)); }
 
 double noteHz(int midiNote) { return 440.0 * std::pow(2.0, (midiNote - 69) / 12.0); }
 
@@ -29,7 +29,7 @@ double Noise::next() { return (nextBits() >> 8) * (2.0 / 16777216.0) - 1.0; }
 
 double Phase::advance(double hz) {
   double before = cycles_;
-  step_ = hz / sampleRate;
+  step_ = hz / SampleRate;
   cycles_ += step_;
   cycles_ -= std::floor(cycles_);
   return before;
@@ -37,27 +37,27 @@ double Phase::advance(double hz) {
 
 namespace {
 
-constexpr size_t sineTableSize = 4096;
+constexpr size_t SineTableSize = 4096;
 
 std::vector<double> sineTable() {
-  std::vector<double> table(sineTableSize + 1);
+  std::vector<double> table(SineTableSize + 1);
   for (size_t i = 0; i < table.size(); ++i) {
-    table[i] = std::sin(2.0 * pi * static_cast<double>(i) / sineTableSize);
+    table[i] = std::sin(2.0 * Pi * static_cast<double>(i) / SineTableSize);
   }
   return table;
 }
 
-const std::vector<double> sineValues = sineTable();
+const std::vector<double> SineValues = sineTable();
 
 }  // namespace
 
 // A one-cycle table read with interpolation: within about -130 dB of the true sine, far
 // below 16-bit steps, and quick enough for the hundreds of partials in the music.
 double sine(double cycles) {
-  double position = (cycles - std::floor(cycles)) * sineTableSize;
-  size_t index = std::min(static_cast<size_t>(position), sineTableSize - 1);
+  double position = (cycles - std::floor(cycles)) * SineTableSize;
+  size_t index = std::min(static_cast<size_t>(position), SineTableSize - 1);
   double fraction = position - static_cast<double>(index);
-  return sineValues[index] + fraction * (sineValues[index + 1] - sineValues[index]);
+  return SineValues[index] + fraction * (SineValues[index + 1] - SineValues[index]);
 }
 
 double cosine(double cycles) { return sine(cycles + 0.25); }
@@ -94,7 +94,7 @@ double pulse(double cycles, double dt, double duty) {
 }
 
 double LowPass::run(double input, double cutoffHz) {
-  double g = std::tan(pi * std::min(cutoffHz, 0.45 * sampleRate) / sampleRate);
+  double g = std::tan(Pi * std::min(cutoffHz, 0.45 * SampleRate) / SampleRate);
   double a1 = 1.0 / (1.0 + g * (g + damping_));
   double a2 = g * a1;
   double a3 = g * a2;
@@ -126,8 +126,8 @@ void fadeEdges(Samples& samples, double inSeconds, double outSeconds) {
   const size_t count = samples.size();
   for (size_t i = 0; i < count; ++i) {
     // Measured at the sample's own time from each end, so the first and last are exactly 0.
-    double fromStart = static_cast<double>(i) / sampleRate;
-    double fromEnd = static_cast<double>(count - 1 - i) / sampleRate;
+    double fromStart = static_cast<double>(i) / SampleRate;
+    double fromEnd = static_cast<double>(count - 1 - i) / SampleRate;
     samples[i] *= rise(fromStart, inSeconds) * rise(fromEnd, outSeconds);
   }
 }

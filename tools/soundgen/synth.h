@@ -9,8 +9,8 @@
 
 namespace soundgen {
 
-constexpr int sampleRate = 44100;
-constexpr double pi = 3.14159265358979323846;
+constexpr int SampleRate = 44100;
+constexpr double Pi = 3.14159265358979323846;
 
 using Samples = std::vector<double>;  // mono, full scale at +-1
 

@@ -13,19 +13,19 @@ void put(std::string& out, uint32_t value, int bytes) {
 }
 
 std::string header(uint32_t dataBytes) {
-  constexpr uint32_t channels = 1;
-  constexpr uint32_t bits = 16;
-  constexpr uint32_t blockAlign = channels * bits / 8;
+  constexpr uint32_t Channels = 1;
+  constexpr uint32_t Bits = 16;
+  constexpr uint32_t BlockAlign = Channels * Bits / 8;
   std::string out = "RIFF";
   put(out, 36 + dataBytes, 4);
   out += "WAVEfmt ";
   put(out, 16, 4);  // the size of a plain PCM format block
   put(out, 1, 2);   // PCM
-  put(out, channels, 2);
-  put(out, sampleRate, 4);
-  put(out, sampleRate * blockAlign, 4);
-  put(out, blockAlign, 2);
-  put(out, bits, 2);
+  put(out, Channels, 2);
+  put(out, SampleRate, 4);
+  put(out, SampleRate * BlockAlign, 4);
+  put(out, BlockAlign, 2);
+  put(out, Bits, 2);
   out += "data";
   put(out, dataBytes, 4);
   return out;

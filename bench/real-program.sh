@@ -9,7 +9,7 @@
 # one frame. Prints CPU time per frame, start-up time and peak memory, and
 # their ratios; first it checks that a replayed frame is the game's own, pixel for pixel.
 #
-# Usage: bench/realProgram.sh [--check] [BUILD_DIR]   (default: build)
+# Usage: bench/real-program.sh [--check] [BUILD_DIR]   (default: build)
 #   FRAMES=600 REPEATS=3 STARTUPS=11; RECORD_FIRST=301 RECORD_FRAMES=60 (the frames replayed)
 #   --check: only record, replay and compare the frames (a few frames unless told otherwise)
 set -euo pipefail
@@ -68,7 +68,8 @@ if [ ! -s "$work/display" ]; then
   cat "$work/xvfb.log" >&2
   exit 1
 fi
-export DISPLAY=":$(head -n1 "$work/display")"
+DISPLAY=":$(head -n1 "$work/display")"
+export DISPLAY
 export LIBGL_ALWAYS_SOFTWARE=1
 
 # A busy game: Start at frame 10, then turning all the time and a shot every 8 frames.
@@ -163,9 +164,9 @@ for ((i = 0; i < repeats; ++i)); do
   run_kind replay-title "$replay" "$work/title.rec" --frames "$frames"
   run_kind replay-busy "$replay" "$work/busy.rec" --frames "$frames"
 done
-read -r game_start_wall game_start_cpu game_start_rss game_shown < <(medians game-start)
-read -r min_start_wall min_start_cpu min_start_rss min_shown < <(medians minimal-start)
-read -r floor_start_wall floor_start_cpu floor_start_rss floor_shown < <(medians startup-floor)
+read -r game_start_wall game_start_cpu _ game_shown < <(medians game-start)
+read -r min_start_wall min_start_cpu _ min_shown < <(medians minimal-start)
+read -r floor_start_wall floor_start_cpu _ floor_shown < <(medians startup-floor)
 read -r rts_wall rts_cpu _ rts_shown < <(medians replay-title-start)
 read -r rbs_wall rbs_cpu _ _ < <(medians replay-busy-start)
 read -r title_wall title_cpu title_rss _ < <(medians title)

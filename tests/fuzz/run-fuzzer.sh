@@ -2,7 +2,7 @@
 # Runs one fuzzer for a bounded time over a copy of its seed corpus, so that what it adds to
 # the corpus never lands in the repository. A finding is kept under the artifacts folder and
 # fails the run (libFuzzer exits non-zero).
-# usage: runFuzzer.sh FUZZER SEEDS ARTIFACTS [libFuzzer options...]
+# usage: run-fuzzer.sh FUZZER SEEDS ARTIFACTS [libFuzzer options...]
 set -eu
 fuzzer=$1
 seeds=$2

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the .deb from a build folder into a folder of its own and holds it to lintian: any
-# error or warning fails. Run as ctest does: lintPackage.sh BUILD_FOLDER
+# error or warning fails. Run as ctest does: lint-package.sh BUILD_FOLDER
 set -euo pipefail
 
 build=$1

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Records a game played by keys, at real speed, on a virtual display of its own: the way the
 # replays beside this script were made. Needs xvfb-run and xdotool.
-# usage: recordGame.sh PROGRAM OUT.rpl OUT.png FRAMES MOVE...
+# usage: record-game.sh PROGRAM OUT.rpl OUT.png FRAMES MOVE...
 #   a MOVE is KEY:SECONDS (the key held that long, then let go) or wait:SECONDS
 # The program records into OUT.rpl and writes its last frame, frame FRAMES, to OUT.png.
 set -eu

@@ -3,7 +3,7 @@
 # it) and fails on any report the suppressions beside this script do not name: the program's
 # own threads are the sound device's and Mesa's, and none of our code may race with them.
 #
-# Usage: tests/threads/playScriptedGames.sh PROGRAM
+# Usage: tests/threads/play-scripted-games.sh PROGRAM
 set -euo pipefail
 
 program="$1"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the game needs: `installDeps.sh play` what building and running
-# the game takes, `installDeps.sh test` (the default) that and everything the tests, the
+# Installs the Debian packages the game needs: `install-deps.sh play` what building and running
+# the game takes, `install-deps.sh test` (the default) that and everything the tests, the
 # sanitizer builds and the benchmarks take. Does nothing when they are all present; runs
 # apt-get update only when a package cannot be found.
 set -euo pipefail
@@ -23,6 +23,7 @@ test_packages=(
   libclang-rt-14-dev   # libFuzzer, for the sanitizer build's fuzz tests
   clang-format         # the code-format check among the tests
   clang-tidy           # the static-analysis check among the tests
+  shellcheck           # the shell-script check among the tests
   libxtst-dev          # end-to-end tests press keys in the game window
   libgtest-dev         # unit tests
   libgmock-dev         # unit tests (GoogleTest's matchers)
@@ -34,8 +35,8 @@ test_packages=(
   lintian              # the package test holds the .deb to lintian
   valgrind             # the memory test runs the program under memcheck
   gdb                  # the allocation-failure test counts the game's allocations
-  imagemagick          # bench/realProgram.sh compares replayed frames with the game's
-  xdotool              # tests/replays/recordFixtures.sh plays the recorded games anew
+  imagemagick          # bench/real-program.sh compares replayed frames with the game's
+  xdotool              # tests/replays/record-fixtures.sh plays the recorded games anew
 )
 
 case "${1:-test}" in
