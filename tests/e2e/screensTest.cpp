@@ -84,4 +84,17 @@ TEST(Screens, GameOverShowsItsTextOverTheDriftingRocks) {
   EXPECT_GT(census(p, {5, 65, 795, 595}).white, 4000 + 500) << "rocks besides the text";
 }
 
+// The README shows the play screen as its own command draws it; a change to the picture that
+// is meant must bring a new screenshot with it.
+TEST(Screens, TheReadmesScreenshotIsThePlayScreenAsDrawnNow) {
+  Picture p =
+      shoot({"--seed", "1", "--fixed-dt", "0.0166667", "--press", "10:start", "--frames", "600"},
+            "readme.png");
+  const Picture shown = readPicture(VORLANE_README_SCREENSHOT);
+  ASSERT_EQ(shown.width, 800) << VORLANE_README_SCREENSHOT;
+  EXPECT_TRUE(p.rgb == shown.rgb)
+      << "the play screen no longer looks like " << VORLANE_README_SCREENSHOT
+      << ": take it anew with the README's play command";
+}
+
 }  // namespace
