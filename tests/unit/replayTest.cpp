@@ -260,6 +260,31 @@ TEST_F(Replay, ADamagedReplayIsRefusedWithOneLineBeforeTheWindow) {
   EXPECT_EQ(seen.size(), 2u);
 }
 
+// A replay at its own pace waits for a frame far off in short sleeps with the events read
+// between them, so a quit still ends it at once; and one another version wrote says so.
+TEST_F(Replay, APacedReplayWaitsForAFarFrameInStepsThatStillReadTheEvents) {
+  fakeplatform::state().files["far.rpl"] = withFrames(header(), {{0.1, {}}, {0.2, {}}, {9.0, {}}});
+  for (const char* version : {"0.1.0", "0.2.0"}) {
+    SCOPED_TRACE(version);
+    fresh();
+    QeProgramInfo program;
+    program.version = version;
+    qeProgram(program);
+    auto& fake = fakeplatform::state();
+    fake.eventsAtPoll = {{12, {{Event::Kind::Quit}}}};
+    EXPECT_EQ(run({"--replay", "far.rpl"}), 0);
+    ASSERT_EQ(seen.size(), 2u) << "the quit came long before the third frame was due";
+    EXPECT_EQ(seen[1].time, 0.2);
+    ASSERT_FALSE(fake.sleeps.empty());
+    EXPECT_LT(fake.sleeps.back(), 1.0);
+    for (size_t i = 1; i < fake.sleeps.size(); ++i) {
+      EXPECT_LE(fake.sleeps[i] - fake.sleeps[i - 1], 0.05 + 1e-9) << "sleep " << i;
+    }
+    const std::vector<std::string> note = {"game: the replay was recorded by version 0.1.0"};
+    EXPECT_EQ(fake.log, std::string(version) == "0.1.0" ? std::vector<std::string>{} : note);
+  }
+}
+
 // A disk full from the start ends the run before the window; one that fills during the game
 // lets it go on, and what was written still plays.
 TEST_F(Replay, AReplayThatCannotBeWrittenEndsTheRunWithStatusFour) {

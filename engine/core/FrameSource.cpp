@@ -1,0 +1,77 @@
+// The frame sources. A replay's frames carry their own times, so it is the only source that
+// waits for a frame by itself; the clock's frames are paced by the loop after presenting.
+#include "engine/core/FrameSource.h"
+
+#include <utility>
+
+#include "engine/core/engine.h"
+#include "engine/platform.h"
+
+namespace engine {
+
+namespace {
+
+// A replay's wait for its next frame is taken in steps this long, so Esc and P still answer.
+constexpr double ReplayWaitStepSeconds = 0.05;
+
+}  // namespace
+
+void FrameSource::play(replay::Recording recording, bool unpaced, bool thenPlay) {
+  kind_ = Kind::Replay;
+  replay_ = std::move(recording);
+  replayAt_ = 0;
+  unpaced_ = unpaced;
+  thenPlay_ = thenPlay;
+}
+
+void FrameSource::startClock(double now, double fixedStep) {
+  origin_ = now;
+  fixedStep_ = fixedStep;
+  if (kind_ != Kind::Replay) kind_ = clockKind();
+}
+
+FrameSource::Turn FrameSource::turn() {
+  if (kind_ == Kind::Replay && replayAt_ >= replay_.frames.size()) {
+    if (!thenPlay_) return Turn::End;
+    goLive();
+  }
+  if (kind_ != Kind::Replay || unpaced_) return Turn::Frame;
+  const double due = origin_ + replay_.frames[replayAt_].time;
+  const double now = platform::now();
+  if (due > now + ReplayWaitStepSeconds) {
+    platform::sleepUntil(now + ReplayWaitStepSeconds);
+    return Turn::Wait;
+  }
+  platform::sleepUntil(due);
+  return Turn::Frame;
+}
+
+double FrameSource::nextFrame(long frame) {
+  if (kind_ == Kind::Replay) {
+    const replay::Frame& played = replay_.frames[replayAt_++];
+    for (size_t i = 0; i < played.changeCount; ++i) {
+      input::replayChange(replay_.changes[played.firstChange + i]);
+    }
+    return played.time;
+  }
+  input::applyScript(frame);
+  return kind_ == Kind::FixedStep ? static_cast<double>(frame) * fixedStep_
+                                  : platform::now() - origin_;
+}
+
+bool FrameSource::playedOut() const {
+  return kind_ == Kind::Replay && !thenPlay_ && replayAt_ >= replay_.frames.size();
+}
+
+// The replay has run out and the game goes on live, from the replay's last moment.
+void FrameSource::goLive() {
+  const double last = replay_.frames.empty() ? 0.0 : replay_.frames.back().time;
+  kind_ = clockKind();
+  origin_ = platform::now() - last;
+  // The recorded player's hands come off the buttons; the live player's count from now.
+  input::releaseAll(ButtonSource::Keyboard);
+  input::releaseAll(ButtonSource::Pad);
+  input::releaseAll(ButtonSource::Script);
+}
+
+}  // namespace engine

@@ -1,0 +1,128 @@
+// Start-up: the command line, the replay to play or record, the window, and then the game's
+// own main. What cannot start ends the run with one line and an exit status before the
+// window opens, where it can.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Core.h"
+
+namespace engine {
+
+namespace {
+
+// --help and --version: what they print, and the exit status for it.
+int answer(const QeProgramInfo& program) {
+  if (core.options.help) std::fputs(usageText(program).c_str(), stdout);
+  if (core.options.version) {
+    std::printf("%s %s (engine interface %d)\n", program.fullName, program.version,
+                QeInterfaceVersion);
+  }
+  // A full disk or a closed pipe must not pass for the text having been written.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "%s: cannot write to standard output: %s\n", program.name,
+                 std::strerror(errno));
+    return OutputFailedStatus;
+  }
+  return 0;
+}
+
+bool readReplay(Options& options) {
+  std::string reason;
+  std::vector<unsigned char> bytes;
+  replay::Recording recording;
+  if (!platform::readWholeFile(options.replay.c_str(), replay::LargestFile, bytes, reason) ||
+      !replay::parse(bytes.data(), bytes.size(), recording, reason)) {
+    std::fprintf(stderr, "%s: cannot play the replay %s: %s\n", core.program.name,
+                 options.replay.c_str(), reason.c_str());
+    return false;
+  }
+  // qeForever seeds with it as with --seed.
+  options.seedGiven = true;
+  options.seed = recording.seed;
+  core.source.play(std::move(recording), options.unpaced, options.thenPlay);
+  return true;
+}
+
+bool openRecording(Options& options) {
+  if (!options.seedGiven) {
+    // A seed of the engine's choosing, as the game's own would have been, but known.
+    options.seedGiven = true;
+    options.seed = static_cast<unsigned>(std::time(nullptr)) ^
+                   static_cast<unsigned>(static_cast<unsigned long long>(platform::now() * 1e6));
+  }
+  const char* name = core.program.name;
+  const std::string head = replay::header(core.program.version ? core.program.version : "",
+                                          QeInterfaceVersion, options.seed);
+  std::string reason;
+  if (!core.recorder.open(name, options.record, head, reason)) {
+    std::fprintf(stderr, "%s: cannot record into %s: %s\n", name, options.record.c_str(),
+                 reason.c_str());
+    return false;
+  }
+  return true;
+}
+
+// Opens the replay to record into, or reads the one to play, before the window opens: a
+// file that will not do ends the run with one line. Returns the exit status for that, or 0.
+int prepareReplay() {
+  Options& options = core.options;
+  if (!options.replay.empty() && !readReplay(options)) return 2;
+  if (!options.record.empty() && !openRecording(options)) return OutputFailedStatus;
+  return 0;
+}
+
+}  // namespace
+
+}  // namespace engine
+
+using engine::core;
+
+void qeProgram(const QeProgramInfo& program) {
+  core.program = program;
+  if (program.windowWidth > 0 && program.windowHeight > 0) {
+    core.width = program.windowWidth;
+    core.height = program.windowHeight;
+  }
+}
+
+int qeEntryPoint(int argc, char** argv, QeGameMain gameMain, int interfaceVersion) {
+  engine::platform::prepareProcess();
+  core.invocationName = argc > 0 && argv != nullptr ? argv[0] : nullptr;
+  const QeProgramInfo& program = core.program;
+  std::string error;
+  switch (engine::parseOptions(argc, argv, core.options, error)) {
+    case engine::ParseResult::Error:
+      std::fprintf(stderr, "%s: %s (see %s --help)\n", program.name, error.c_str(), program.name);
+      return 2;
+    case engine::ParseResult::Exit:
+      return engine::answer(program);
+    case engine::ParseResult::Run:
+      break;
+  }
+  if (interfaceVersion != QeInterfaceVersion || !gameMain) {
+    std::fprintf(stderr, "%s: the game was built for engine interface %d, this engine is %d\n",
+                 program.name, interfaceVersion, QeInterfaceVersion);
+    return 3;
+  }
+  if (int status = engine::prepareReplay(); status != 0) return status;
+  engine::memory::failAllocation(core.options.failAlloc);
+  if (!engine::platform::start(argc, argv, program.name, core.width, core.height,
+                               core.options.fullScreen)) {
+    return 1;
+  }
+  core.muted = core.options.mute;
+  if (core.muted) engine::platform::muteSound(true);
+  core.source.startClock(engine::platform::now(), core.options.fixedDt);
+  int result = gameMain();
+  engine::platform::stop();
+  // The run itself went well, but what it was asked to write is not there.
+  if (result == 0 && (core.screenshotFailed || core.recorder.failed())) {
+    return engine::OutputFailedStatus;
+  }
+  return result;
+}
