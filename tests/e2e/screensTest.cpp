@@ -92,9 +92,9 @@ TEST(Screens, TheReadmesScreenshotIsThePlayScreenAsDrawnNow) {
             "readme.png");
   const Picture shown = readPicture(VORLANE_README_SCREENSHOT);
   ASSERT_EQ(shown.width, 800) << VORLANE_README_SCREENSHOT;
-  EXPECT_TRUE(p.rgb == shown.rgb)
-      << "the play screen no longer looks like " << VORLANE_README_SCREENSHOT
-      << ": take it anew with the README's play command";
+  EXPECT_TRUE(p.rgb == shown.rgb) << "the play screen no longer looks like "
+                                  << VORLANE_README_SCREENSHOT
+                                  << ": take it anew with the README's play command";
 }
 
 }  // namespace
