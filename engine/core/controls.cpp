@@ -73,8 +73,8 @@ constexpr const char* ControlNames[platform::PadControlCount] = {
     "stick right",
     "d-pad left",
     "d-pad right",
-    "A (bottom face button)",
-    "B (right face button)",
+    "A (bottom face button; cross)",
+    "B (right face button; circle)",
     "Start",
     "Back (Select, Share)",
 };
