@@ -1,47 +1,10 @@
-// The bounded formatter, the log and the columns of --help.
-#include <algorithm>
+// The bounded formatter and the log.
 #include <cstdarg>
 #include <cstdio>
 #include <string>
-#include <vector>
 
-#include "engine/core/engine.h"
 #include "engine/platform.h"
 #include "engine/qe.h"
-
-namespace {
-
-// A terminal's 80 columns, less one: a line that fills the last column wraps on some.
-constexpr size_t HelpWidth = 79;
-
-}  // namespace
-
-std::string engine::helpColumns(const std::vector<HelpRow>& rows) {
-  size_t column = 0;
-  for (const HelpRow& row : rows) column = std::max(column, row.term.size());
-  column += 4;  // two spaces before the term and two after the longest
-  std::string text;
-  for (const HelpRow& row : rows) {
-    std::string line = "  " + row.term;
-    size_t begin = 0;
-    while (begin < row.text.size()) {
-      size_t end = row.text.find(' ', begin);
-      if (end == std::string::npos) end = row.text.size();
-      const std::string word = row.text.substr(begin, end - begin);
-      const bool first = line.size() <= column;
-      if (!first && line.size() + 1 + word.size() > HelpWidth) {
-        text += line + "\n";
-        line.clear();
-      }
-      line.resize(std::max(line.size(), column), ' ');
-      if (line.size() > column) line += ' ';
-      line += word;
-      begin = end + 1;
-    }
-    text += line + "\n";
-  }
-  return text;
-}
 
 int szfmt(char* buf, int size, const char* format, ...) {
   if (!buf || size <= 0 || !format) return 0;

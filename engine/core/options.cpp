@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/controls.h"
 #include "engine/core/engine.h"
 #include "engine/qe.h"
 
@@ -212,18 +211,6 @@ int buttonByName(const std::string& name) {
 }
 
 const std::vector<OptionRow>& optionTable() { return Table; }
-
-std::string usageText(const QeProgramInfo& info) {
-  std::vector<HelpRow> rows;
-  for (const OptionRow& row : Table) {
-    std::string term = row.name;
-    if (row.alias != nullptr) term += std::string(", ") + row.alias;
-    if (row.value != nullptr) term += std::string(" ") + row.value;
-    rows.push_back({term, row.help});
-  }
-  return std::string("usage: ") + info.name + " [options]\n\n" + controls::helpText() +
-         "\nOptions:\n" + helpColumns(rows);
-}
 
 ParseResult parseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
   options = Options{};
