@@ -25,9 +25,8 @@ struct Binding {
   platform::Key key = platform::Key::Up;
   platform::PadControl control = platform::PadControl::StickLeft;
   Action action = Action::Hold;
-  int button = -1;          // for Hold: the engine button id
-  const char* does = "";    // what it does, for --help and the docs
-  const char* detail = "";  // said after `does` in the README only, or empty
+  int button = -1;        // for Hold: the engine button id
+  const char* does = "";  // what it does, for --help and the docs
 };
 
 const std::vector<Binding>& bindings();

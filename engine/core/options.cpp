@@ -1,7 +1,8 @@
 // The engine's command line: options that make a run reproducible and testable
 // (a fixed frame count, a fixed time step, a seed, scripted buttons, a screenshot,
-// an allocation that fails), and one for the player: starting in full screen. Parsing is
-// strict: anything unknown or malformed is refused.
+// an allocation that fails), and one for the player: starting in full screen. One table of
+// them serves the parser, --help and the docs. Parsing is strict: anything unknown or
+// malformed is refused.
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
