@@ -11,6 +11,7 @@ void stop() {}
 void setWindowTitle(const char*) {}
 void setWindowSize(int, int) {}
 void showMousePointer(bool) {}
+void toggleFullScreen() {}
 bool requestVsync(bool) { return false; }
 void pollEvents(std::vector<Event>&) {}
 void presentFrame() {}

@@ -14,25 +14,33 @@
 
 namespace engine::platform {
 
-// Who pressed a button. The core merges them: a button is held while any source holds it.
-enum class InputDevice { Keyboard, Pad };
+// The keys the platform reports, by what is printed on them: a letter is one key whatever
+// the Shift. Which of them mean what is the core's to decide.
+enum class Key { Up, Down, Left, Right, Space, R, P, M, Pause, Escape, F11 };
+constexpr int KeyCount = static_cast<int>(Key::F11) + 1;
+
+// A game controller's controls, in the standard layout (an Xbox pad's). The stick counts as
+// pushed left or right once past its dead zone. Every pad plugged in holds them together: a
+// control is down while any pad holds it.
+enum class PadControl { StickLeft, StickRight, DpadLeft, DpadRight, South, East, Start, Back };
+constexpr int PadControlCount = static_cast<int>(PadControl::Back) + 1;
 
 struct Event {
   enum class Kind {
-    ButtonDown,    // `button` (an engine button id) went down on `device`
-    ButtonUp,      // and came up again
-    Quit,          // the window was closed, Esc pressed, or the process asked to end
+    KeyDown,       // `key` went down (a held key's auto-repeat is no new press)
+    KeyUp,         // and came up again, or was found up after the window lost the focus
+    PadDown,       // `control` went down on one pad while no other held it
+    PadUp,         // and is now held by none
+    Quit,          // the window was closed or the process asked to end
     WindowHidden,  // minimised, hidden or wholly covered: a frame drawn now is not seen
     WindowShown,
-    MuteKey,      // the key that mutes and unmutes all sound (M) was pressed
-    PauseKey,     // the key that pauses and resumes (P, or the keyboard's Pause) was pressed
     FocusGained,  // the window has the keyboard's focus
     FocusLost,    // and lost it again
     Redraw,       // the window needs its picture again (shown, uncovered or resized)
   };
   Kind kind = Kind::Quit;
-  int button = 0;
-  InputDevice device = InputDevice::Keyboard;
+  Key key = Key::Up;
+  PadControl control = PadControl::StickLeft;
 };
 
 // Makes the process safe to run however it was started, before anything else: descriptors 0
@@ -42,11 +50,11 @@ struct Event {
 void prepareProcess();
 
 // Opens the window, with its GL context, at the given size (full screen at once when asked:
-// F11 then brings the window back at that size), and then the sound device and the game
-// controllers. Without a display it prints one line and ends the process with
-// status 1 (the window library allows no return from there); other window failures return
-// false. Sound and pad trouble is never fatal: one log line, and the game goes on without.
-// programName names the program in those lines.
+// toggleFullScreen then brings the window back at that size), and then the sound device and the
+// game controllers. Without a display it prints one line and ends the process with status 1 (the
+// window library allows no return from there); other window failures return false. Sound and pad
+// trouble is never fatal: one log line, and the game goes on without. programName names the program
+// in those lines.
 bool start(int argc, char** argv, const char* programName, int width, int height, bool fullScreen);
 // Releases sounds, textures, pads, audio and the window.
 void stop();
@@ -54,6 +62,8 @@ void stop();
 void setWindowTitle(const char* title);
 void setWindowSize(int width, int height);
 void showMousePointer(bool visible);
+// Full screen, or back to the window at the size it had before.
+void toggleFullScreen();
 // Asks the driver to sync presentation with the display. Returns true when it accepted.
 bool requestVsync(bool on);
 

@@ -16,9 +16,9 @@ namespace engine {
 enum class ButtonSource : unsigned { Keyboard = 1u << 0, Script = 1u << 1, Pad = 1u << 2 };
 
 namespace input {
-// Applies a button event from the platform; other events are not the buttons' business.
-void apply(const platform::Event& event);
-// While on (the game is paused), button events wait; turned off, the holds they leave are
+// A key's or a pad's hold on a button begins or ends (the controls' table decides which).
+void apply(int id, ButtonSource source, bool held);
+// While on (the game is paused), key and pad holds wait; turned off, the holds they leave are
 // applied at once, so a button pressed meanwhile and still held counts as pressed from then,
 // and one pressed and let go meanwhile never counts.
 void defer(bool on);
@@ -90,12 +90,32 @@ enum class ParseResult { Run, Exit, Error };
 // interface mismatch).
 constexpr int OutputFailedStatus = 4;
 
+// One option of the command line, as the parser, --help and the docs know it.
+struct OptionRow {
+  const char* name;   // "--frames"
+  const char* alias;  // another spelling ("-h"), or null
+  const char* value;  // what its value is called ("N"), or null for a flag, which takes none
+  const char* help;   // what it does, for --help and the manual page
+  const char* more;   // said after `help` in the README only, or empty
+  // Applies the value (empty for a flag); returns an error text, empty on success.
+  std::string (*apply)(const std::string& value, Options& options);
+};
+const std::vector<OptionRow>& optionTable();
+
 // Parses the command line (argv[0] is the program). On Error, `error` says what was wrong.
 ParseResult parseOptions(int argc, const char* const* argv, Options& options, std::string& error);
 // Button id of a script name (fire, thrust, left, right, start, reset), or -1.
 int buttonByName(const std::string& name);
-// What --help prints: the usage line, the program's controls and the options.
+// What --help prints: the usage line, the controls and the options.
 std::string usageText(const QeProgramInfo& program);
+
+// Lines of --help: each term indented, its text in a column after the longest term, wrapped
+// to the width of a terminal.
+struct HelpRow {
+  std::string term;
+  std::string text;
+};
+std::string helpColumns(const std::vector<HelpRow>& rows);
 
 // The options in force for this run.
 Options& options();

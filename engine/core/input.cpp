@@ -44,18 +44,14 @@ replay::Source replaySource(ButtonSource source) {
 
 }  // namespace
 
-void apply(const platform::Event& event) {
-  const bool down = event.kind == platform::Event::Kind::ButtonDown;
-  if (!down && event.kind != platform::Event::Kind::ButtonUp) return;
-  const ButtonSource source =
-      event.device == platform::InputDevice::Pad ? ButtonSource::Pad : ButtonSource::Keyboard;
-  if (!validId(event.button)) return;
+void apply(int id, ButtonSource source, bool held) {
+  if (!validId(id)) return;
   if (deferring) {
-    Deferred& later = deferred[static_cast<size_t>(event.button)];
-    (source == ButtonSource::Pad ? later.pad : later.keyboard) = down ? 1 : 0;
+    Deferred& later = deferred[static_cast<size_t>(id)];
+    (source == ButtonSource::Pad ? later.pad : later.keyboard) = held ? 1 : 0;
     return;
   }
-  setHeld(event.button, source, down);
+  setHeld(id, source, held);
 }
 
 void defer(bool on) {

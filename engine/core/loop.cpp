@@ -8,6 +8,7 @@
 
 #include "engine/core/Core.h"
 #include "engine/core/Pacer.h"
+#include "engine/core/controls.h"
 
 namespace engine {
 
@@ -67,6 +68,32 @@ void resume() {
   input::defer(false);
 }
 
+// Carries out what a key asked of the loop itself (holds are the controls' own business).
+void perform(controls::Action action) {
+  switch (action) {
+    case controls::Action::Pause:
+      if (core.paused) {
+        resume();
+      } else {
+        core.pauseAsked = !core.pauseAsked;
+      }
+      break;
+    case controls::Action::Mute:
+      core.muted = !core.muted;
+      platform::muteSound(core.muted);
+      break;
+    case controls::Action::FullScreen:
+      platform::toggleFullScreen();
+      break;
+    case controls::Action::Quit:
+      core.quit = true;
+      break;
+    case controls::Action::None:
+    case controls::Action::Hold:
+      break;
+  }
+}
+
 // Reads the platform's events since the last turn. Returns false once the run is to end.
 bool handleEvents() {
   core.events.clear();
@@ -86,27 +113,17 @@ bool handleEvents() {
       case platform::Event::Kind::Redraw:
         core.pausedPictureStale = true;
         break;
-      case platform::Event::Kind::PauseKey:
-        if (core.paused) {
-          resume();
-        } else {
-          core.pauseAsked = !core.pauseAsked;
-        }
-        break;
       case platform::Event::Kind::FocusGained:
         core.hadFocus = true;
         break;
       case platform::Event::Kind::FocusLost:
         if (core.hadFocus && !scripted() && !core.paused) core.pauseAsked = true;
         break;
-      case platform::Event::Kind::MuteKey:
-        core.muted = !core.muted;
-        platform::muteSound(core.muted);
-        break;
-      case platform::Event::Kind::ButtonDown:
-      case platform::Event::Kind::ButtonUp:
-        // A replay's buttons are all in it: the player's would make another game.
-        if (!core.source.replaying()) input::apply(event);
+      case platform::Event::Kind::KeyDown:
+      case platform::Event::Kind::KeyUp:
+      case platform::Event::Kind::PadDown:
+      case platform::Event::Kind::PadUp:
+        perform(controls::apply(event, core.source.replaying()));
         break;
     }
   }
@@ -202,6 +219,7 @@ void runFrame(double frameTime) {
 void resetCore() {
   core = Core{};
   input::reset();
+  controls::reset();
   memory::reset();
   setProgramFolder("");
   forgetLargerImages();

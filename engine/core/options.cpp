@@ -1,13 +1,15 @@
 // The engine's command line: options that make a run reproducible and testable
 // (a fixed frame count, a fixed time step, a seed, scripted buttons, a screenshot,
-// an allocation that fails), and one for the player: starting in full screen. Parsing is
-// strict: anything unknown or malformed is refused.
+// an allocation that fails), and one for the player: starting in full screen. One table of
+// them serves the parser, --help and the docs. Parsing is strict: anything unknown or
+// malformed is refused.
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/qe.h"
@@ -88,50 +90,116 @@ bool parseScript(const std::string& script, std::vector<ScriptedPress>& presses)
   }
 }
 
-// Applies one option that takes a value. Returns an error text, empty on success.
-std::string applyValue(const std::string& name, const std::string& value, Options& options) {
+// A whole number of 1 or more, into a long.
+std::string countOf(const std::string& value, long& out, const char* error) {
   long long number = 0;
-  if (name == "--frames") {
-    if (!parseInteger(value, 1, std::numeric_limits<long>::max(), number)) {
-      return "--frames needs a whole number of frames, 1 or more";
-    }
-    options.frames = static_cast<long>(number);
-  } else if (name == "--fixed-dt") {
-    if (!parseSeconds(value, options.fixedDt)) {
-      return "--fixed-dt needs a number of seconds above 0 and at most 60";
-    }
-  } else if (name == "--seed") {
-    if (!parseInteger(value, 0, std::numeric_limits<unsigned>::max(), number)) {
-      return "--seed needs a whole number from 0 to 4294967295";
-    }
-    options.seedGiven = true;
-    options.seed = static_cast<unsigned>(number);
-  } else if (name == "--press") {
-    if (!parseScript(value, options.presses)) {
-      return "--press needs FRAME:BUTTON[:FRAMES],... with frames from 1 and buttons fire, "
-             "thrust, left, right, start, reset";
-    }
-  } else if (name == "--screenshot") {
-    if (value.empty()) return "--screenshot needs a file name";
-    options.screenshot = value;
-  } else if (name == "--record" || name == "--replay") {
-    if (value.empty()) return name + " needs a file name";
-    (name == "--record" ? options.record : options.replay) = value;
-  } else if (name == "--fail-alloc") {
-    if (!parseInteger(value, 1, std::numeric_limits<long>::max(), number)) {
-      return "--fail-alloc needs the number of the allocation to fail, 1 or more";
-    }
-    options.failAlloc = static_cast<long>(number);
-  } else {
-    return "unknown option " + name;
-  }
+  if (!parseInteger(value, 1, std::numeric_limits<long>::max(), number)) return error;
+  out = static_cast<long>(number);
   return {};
 }
 
-bool takesValue(const std::string& name) {
-  return name == "--frames" || name == "--fixed-dt" || name == "--seed" || name == "--press" ||
-         name == "--screenshot" || name == "--fail-alloc" || name == "--record" ||
-         name == "--replay";
+std::string fileName(const std::string& value, std::string& out, const char* error) {
+  if (value.empty()) return error;
+  out = value;
+  return {};
+}
+
+std::string frames(const std::string& value, Options& options) {
+  return countOf(value, options.frames, "--frames needs a whole number of frames, 1 or more");
+}
+
+std::string fixedDt(const std::string& value, Options& options) {
+  if (parseSeconds(value, options.fixedDt)) return {};
+  return "--fixed-dt needs a number of seconds above 0 and at most 60";
+}
+
+std::string seed(const std::string& value, Options& options) {
+  long long number = 0;
+  if (!parseInteger(value, 0, std::numeric_limits<unsigned>::max(), number)) {
+    return "--seed needs a whole number from 0 to 4294967295";
+  }
+  options.seedGiven = true;
+  options.seed = static_cast<unsigned>(number);
+  return {};
+}
+
+std::string press(const std::string& value, Options& options) {
+  if (parseScript(value, options.presses)) return {};
+  return "--press needs FRAME:BUTTON[:FRAMES],... with frames from 1 and buttons fire, "
+         "thrust, left, right, start, reset";
+}
+
+std::string screenshot(const std::string& value, Options& options) {
+  return fileName(value, options.screenshot, "--screenshot needs a file name");
+}
+
+std::string record(const std::string& value, Options& options) {
+  return fileName(value, options.record, "--record needs a file name");
+}
+
+std::string replay(const std::string& value, Options& options) {
+  return fileName(value, options.replay, "--replay needs a file name");
+}
+
+std::string failAlloc(const std::string& value, Options& options) {
+  return countOf(value, options.failAlloc,
+                 "--fail-alloc needs the number of the allocation to fail, 1 or more");
+}
+
+// A flag's field, set when it is given.
+template <bool Options::*field>
+std::string flag(const std::string&, Options& options) {
+  options.*field = true;
+  return {};
+}
+
+// In the order --help and the docs list them.
+const std::vector<OptionRow> Table = {
+    {"--frames", nullptr, "N", "stop after N frames drawn (a minimised window draws none)", "",
+     frames},
+    {"--fixed-dt", nullptr, "SECONDS", "advance time by exactly SECONDS per frame, without pacing",
+     "", fixedDt},
+    {"--seed", nullptr, "N",
+     "seed the random generator with N after the game's set-up, before the first frame", "", seed},
+    {"--press", nullptr, "SCRIPT",
+     "scripted buttons: FRAME:BUTTON or FRAME:BUTTON:FRAMES, comma separated; frames count from "
+     "1, a press lasts 1 frame unless FRAMES says more; buttons: fire thrust left right start "
+     "reset",
+     "", press},
+    {"--screenshot", nullptr, "FILE",
+     "write the last frame drawn as a PNG when the run ends, by --frames or Esc (exit status 4 "
+     "when it cannot be written)",
+     "; it is written beside its name and renamed into place once it is all on the disk, so a "
+     "full disk never leaves part of a picture under that name",
+     screenshot},
+    {"--mute", nullptr, nullptr, "start with all sound muted (M mutes and unmutes)", "",
+     flag<&Options::mute>},
+    {"--fail-alloc", nullptr, "N",
+     "make the N-th object allocation fail, to test that the game carries on", "", failAlloc},
+    {"--record", nullptr, "FILE", "write the game as it is played into FILE, to replay it",
+     " (see [Replays](#replays))", record},
+    {"--replay", nullptr, "FILE",
+     "play FILE back at the pace it was recorded: its seed, frame times and buttons (keys and "
+     "pads are ignored but Esc, P, Pause, M and F11); exit status 0 at its end",
+     "; --press, --seed, --fixed-dt and --record cannot go with it", replay},
+    {"--unpaced", nullptr, nullptr, "with --replay: its frames as fast as they can be drawn",
+     ", the same frames and pictures", flag<&Options::unpaced>},
+    {"--then-play", nullptr, nullptr, "with --replay: go on playing live when it ends", "",
+     flag<&Options::thenPlay>},
+    {"--fullscreen", nullptr, nullptr,
+     "start in full screen (F11 goes back to a window of the game's size)", "",
+     flag<&Options::fullScreen>},
+    {"--help", "-h", nullptr, "show the controls and the options, and exit", "",
+     flag<&Options::help>},
+    {"--version", nullptr, nullptr, "show the version, and exit", "", flag<&Options::version>},
+};
+
+// The row of an option by name (or, with aliases, by its other spelling), or null.
+const OptionRow* findOption(const std::string& name, bool aliases) {
+  for (const OptionRow& row : Table) {
+    if (name == row.name || (aliases && row.alias != nullptr && name == row.alias)) return &row;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -143,54 +211,15 @@ int buttonByName(const std::string& name) {
   return -1;
 }
 
-std::string usageText(const QeProgramInfo& info) {
-  std::string text = std::string("usage: ") + info.name + " [options]\n\n";
-  if (info.controls != nullptr && info.controls[0] != '\0')
-    text += std::string(info.controls) + "\n";
-  return text +
-         "Options:\n"
-         "  --frames N          stop after N frames drawn (a minimised window draws none)\n"
-         "  --fixed-dt SECONDS  advance time by exactly SECONDS per frame, without pacing\n"
-         "  --seed N            seed the random generator with N before the first frame\n"
-         "  --press SCRIPT      scripted buttons: FRAME:BUTTON or FRAME:BUTTON:FRAMES, comma\n"
-         "                      separated; frames count from 1, a press lasts 1 frame unless\n"
-         "                      FRAMES says more; buttons: fire thrust left right start reset\n"
-         "  --screenshot FILE   write the last frame drawn as a PNG when the run ends (exit\n"
-         "                      status 4 when it cannot be written)\n"
-         "  --mute              start with all sound muted (M mutes and unmutes)\n"
-         "  --fail-alloc N      make the N-th object allocation fail (for testing)\n"
-         "  --record FILE       write the game as it is played into FILE, to replay it\n"
-         "  --replay FILE       play FILE back: its seed, frame times and buttons (keys\n"
-         "                      and pads are ignored but Esc, P and M); exit 0 at its end\n"
-         "  --unpaced           with --replay: its frames as fast as they can be drawn\n"
-         "  --then-play         with --replay: go on playing live when it ends\n"
-         "  --fullscreen        start in full screen (F11 goes back to the window)\n"
-         "  --help              show this text\n"
-         "  --version           show the version\n";
-}
+const std::vector<OptionRow>& optionTable() { return Table; }
 
 ParseResult parseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
   options = Options{};
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i] ? argv[i] : "";
-    if (arg == "--help" || arg == "-h") {
-      options.help = true;
-      continue;
-    }
-    if (arg == "--version") {
-      options.version = true;
-      continue;
-    }
-    if (arg == "--mute") {
-      options.mute = true;
-      continue;
-    }
-    if (arg == "--fullscreen") {
-      options.fullScreen = true;
-      continue;
-    }
-    if (arg == "--unpaced" || arg == "--then-play") {
-      (arg == "--unpaced" ? options.unpaced : options.thenPlay) = true;
+    const OptionRow* given = findOption(arg, true);
+    if (given != nullptr && given->value == nullptr) {
+      given->apply({}, options);
       continue;
     }
     std::string name = arg;
@@ -201,12 +230,12 @@ ParseResult parseOptions(int argc, const char* const* argv, Options& options, st
       name = arg.substr(0, equals);
       value = arg.substr(equals + 1);
     }
-    if (inlineValue && (name == "--fullscreen" || name == "--mute" || name == "--help" ||
-                        name == "--version" || name == "--unpaced" || name == "--then-play")) {
+    const OptionRow* row = findOption(name, false);
+    if (inlineValue && row != nullptr && row->value == nullptr) {
       error = name + " takes no value";
       return ParseResult::Error;
     }
-    if (!takesValue(name)) {
+    if (row == nullptr || row->value == nullptr) {
       error = arg.rfind('-', 0) == 0 ? "unknown option " + name : "unexpected argument " + arg;
       return ParseResult::Error;
     }
@@ -217,7 +246,7 @@ ParseResult parseOptions(int argc, const char* const* argv, Options& options, st
       }
       value = argv[++i];
     }
-    error = applyValue(name, value, options);
+    error = row->apply(value, options);
     if (!error.empty()) return ParseResult::Error;
   }
   // A replay brings its own seed, frame times and buttons; anything else would make it

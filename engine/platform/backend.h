@@ -19,7 +19,6 @@ namespace engine::platform::backend {
 
 // Queues an event for the next pollEvents.
 void report(const Event& event);
-void reportButton(int button, InputDevice device, bool down);
 
 // The window (window.cpp). openWindow ends the process without a display, as start() says.
 bool openWindow(int argc, char** argv, const char* programName, int width, int height,
@@ -29,8 +28,6 @@ void closeWindow();
 bool windowAlive();
 // Handles the window's pending events; its callbacks report what they mean.
 void pumpWindowEvents();
-// F11: full screen and back.
-void toggleFullScreen();
 
 // Our own connection to the X server (displayWatch.cpp), opened before freeglut's, and the
 // handlers that turn the server's going away into one line and exit status 1.
@@ -52,6 +49,10 @@ bool displayGone();
 
 // The keys (keyboard.cpp), bound once the window exists.
 void startKeyboard();
+// A key seen going down or up, from whichever connection saw it: reported when it changes
+// what is held, so a repeat or a second release is no event.
+void pressKey(Key key);
+void releaseKey(Key key);
 void stopKeyboard();
 // Lets go of every key held, as when the window closes.
 void releaseAllKeys();
@@ -64,9 +65,9 @@ void startAudio();
 // Frees every sound and closes the device.
 void stopAudio();
 
-// Starts SDL's game-controller support: pads plugged in now or later hold the game's buttons.
+// Starts SDL's game-controller support: pads plugged in now or later report their controls.
 void startPads();
-// Closes every pad, letting go of its buttons.
+// Closes every pad, letting go of its controls.
 void stopPads();
 // Handles SDL's pending events: pads plugged in or out, their sticks and buttons, and SDL's
 // quit request (Ctrl-C, a termination signal), which it turns into a Quit event.

@@ -1,9 +1,11 @@
-// Our own connection to the X server, beside freeglut's: it reads the keymap for the keys,
-// and it is how the program tells the server's going away from anything else. However the
-// server goes (shut down, killed, the connection broken), the program says so in one line
-// and ends with status 1: through Xlib's I/O error handler, or, where the GL driver crashes
-// on the dead connection first (as Mesa's GLX can while the window opens), through a crash
-// handler that finds our connection closed by the server.
+// Our own connection to the X server, beside freeglut's: it reads the keymap for the keys and
+// the Pause key, which freeglut does not report, and it is how the program tells the server's
+// going away from anything else. However the server goes (shut down, killed, the connection
+// broken), the program says so in one line and ends with status 1: through Xlib's I/O error
+// handler, or, where the GL driver crashes on the dead connection first (as Mesa's GLX can
+// while the window opens), through a crash handler that finds our connection closed by the
+// server.
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <sys/socket.h>
@@ -109,7 +111,11 @@ Display* backend::ownDisplay() { return watch.display; }
 
 void backend::watchWindow(unsigned long window) {
   // Key presses reach every client that asks for them, so freeglut still has its own.
-  if (watch.display != nullptr) XSelectInput(watch.display, window, FocusChangeMask | KeyPressMask);
+  if (watch.display == nullptr) return;
+  XSelectInput(watch.display, window, FocusChangeMask | KeyPressMask | KeyReleaseMask);
+  // A held key then repeats as presses alone, which the keyboard takes for the one press,
+  // rather than as a release and a press each time. Only this connection's events change.
+  XkbSetDetectableAutoRepeat(watch.display, True, nullptr);
 }
 
 void backend::pumpWatchedWindow() {
@@ -125,8 +131,13 @@ void backend::pumpWatchedWindow() {
       report({Event::Kind::FocusGained});
     } else if (event.type == FocusOut && !passing) {
       report({Event::Kind::FocusLost});
-    } else if (event.type == KeyPress && XLookupKeysym(&event.xkey, 0) == XK_Pause) {
-      report({Event::Kind::PauseKey});
+    } else if ((event.type == KeyPress || event.type == KeyRelease) &&
+               XLookupKeysym(&event.xkey, 0) == XK_Pause) {
+      if (event.type == KeyPress) {
+        pressKey(Key::Pause);
+      } else {
+        releaseKey(Key::Pause);
+      }
     }
   }
 }

@@ -1,119 +1,119 @@
-// The keys: freeglut's key callbacks turned into button events, Esc into a quit, M into
-// muting, P into pausing and F11 into full screen (the Pause key, which freeglut does not
-// report, comes through our own X connection: displayWatch.cpp). Our own X connection reads the
-// keymap, to let go of keys released while the window did not have the focus.
+// The keys: freeglut's key callbacks, and the Pause key (which freeglut does not report) from
+// our own X connection (displayWatch.cpp), turned into key events. A key held is reported
+// once, however long it auto-repeats. Our own connection also reads the keymap, to let go of
+// keys released while the window did not have the focus.
 #include <GL/freeglut.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <cctype>
+
 #include "engine/platform.h"
 #include "engine/platform/backend.h"
-#include "engine/qe.h"
 
 namespace engine::platform {
 namespace {
 
-// One GLUT key and the button it holds. keysym names the physical key, to ask the X server
-// whether it is still down; 'r' and 'R' share one.
-struct KeyBinding {
-  bool special = false;
-  int glutKey = 0;
-  int button = 0;
-  KeySym keysym = 0;
+// Each key's X name, by Key: it asks the X server whether the key is still down.
+constexpr KeySym KeySyms[KeyCount] = {
+    XK_Up, XK_Down, XK_Left, XK_Right, XK_space, XK_r, XK_p, XK_m, XK_Pause, XK_Escape, XK_F11,
 };
 
-constexpr KeyBinding KeyBindings[] = {
-    {true, GLUT_KEY_UP, QeButtonFire, XK_Up},
-    {true, GLUT_KEY_DOWN, QeButtonThrust, XK_Down},
-    {true, GLUT_KEY_LEFT, QeButtonTurnLeft, XK_Left},
-    {true, GLUT_KEY_RIGHT, QeButtonTurnRight, XK_Right},
-    {false, ' ', QeButtonStart, XK_space},
-    {false, 'r', QeButtonReset, XK_r},
-    {false, 'R', QeButtonReset, XK_r},
-};
-constexpr int KeyBindingCount = static_cast<int>(sizeof KeyBindings / sizeof KeyBindings[0]);
-constexpr unsigned char EscapeKey = 27;
+constexpr unsigned char EscapeCharacter = 27;
 
 struct KeyboardState {
   Display* keymapDisplay = nullptr;
-  KeyCode keycodes[KeyBindingCount] = {};
-  bool held[KeyBindingCount] = {};
+  KeyCode keycodes[KeyCount] = {};
+  bool held[KeyCount] = {};
 };
 
 KeyboardState keys;
 
-int findKey(bool special, int glutKey) {
-  for (int i = 0; i < KeyBindingCount; ++i) {
-    if (KeyBindings[i].special == special && KeyBindings[i].glutKey == glutKey) return i;
-  }
-  return -1;
-}
+bool& heldFlag(Key key) { return keys.held[static_cast<int>(key)]; }
 
-bool buttonHeldByAnyKey(int button) {
-  for (int i = 0; i < KeyBindingCount; ++i) {
-    if (keys.held[i] && KeyBindings[i].button == button) return true;
-  }
-  return false;
-}
-
-void pressKey(int index) {
-  const int button = KeyBindings[index].button;
-  const bool wasHeld = buttonHeldByAnyKey(button);
-  keys.held[index] = true;
-  if (!wasHeld) backend::reportButton(button, InputDevice::Keyboard, true);
-}
-
-// Releases the physical key behind a binding: Shift pressed or let go during a hold changes
-// whether GLUT reports 'r' or 'R' on release.
-void releaseKey(int index) {
-  const int button = KeyBindings[index].button;
-  const bool wasHeld = buttonHeldByAnyKey(button);
-  for (int i = 0; i < KeyBindingCount; ++i) {
-    if (KeyBindings[i].keysym == KeyBindings[index].keysym) keys.held[i] = false;
-  }
-  if (wasHeld && !buttonHeldByAnyKey(button)) {
-    backend::reportButton(button, InputDevice::Keyboard, false);
+// The key of a character GLUT reports; false for one no key stands for. Letters are their
+// key with or without Shift.
+bool characterKey(unsigned char character, Key& key) {
+  switch (std::tolower(character)) {
+    case ' ':
+      key = Key::Space;
+      return true;
+    case 'r':
+      key = Key::R;
+      return true;
+    case 'p':
+      key = Key::P;
+      return true;
+    case 'm':
+      key = Key::M;
+      return true;
+    case EscapeCharacter:
+      key = Key::Escape;
+      return true;
+    default:
+      return false;
   }
 }
 
-void onKeyDown(unsigned char key, int, int) {
-  if (key == EscapeKey) {
-    backend::report({Event::Kind::Quit});
-    return;
+bool specialKey(int special, Key& key) {
+  switch (special) {
+    case GLUT_KEY_UP:
+      key = Key::Up;
+      return true;
+    case GLUT_KEY_DOWN:
+      key = Key::Down;
+      return true;
+    case GLUT_KEY_LEFT:
+      key = Key::Left;
+      return true;
+    case GLUT_KEY_RIGHT:
+      key = Key::Right;
+      return true;
+    case GLUT_KEY_F11:
+      key = Key::F11;
+      return true;
+    default:
+      return false;
   }
-  // Keys of the engine's own, not buttons: they reach no counter.
-  if (key == 'm' || key == 'M') {
-    backend::report({Event::Kind::MuteKey});
-    return;
-  }
-  if (key == 'p' || key == 'P') {
-    backend::report({Event::Kind::PauseKey});
-    return;
-  }
-  const int index = findKey(false, key);
-  if (index >= 0) pressKey(index);
 }
 
-void onKeyUp(unsigned char key, int, int) {
-  const int index = findKey(false, key);
-  if (index >= 0) releaseKey(index);
+void onKeyDown(unsigned char character, int, int) {
+  Key key = Key::Up;
+  if (characterKey(character, key)) backend::pressKey(key);
 }
 
-void onSpecialDown(int key, int, int) {
-  if (key == GLUT_KEY_F11) {
-    backend::toggleFullScreen();
-    return;
-  }
-  const int index = findKey(true, key);
-  if (index >= 0) pressKey(index);
+// Shift pressed or let go during a hold changes whether GLUT reports 'r' or 'R' on release:
+// both are the one key.
+void onKeyUp(unsigned char character, int, int) {
+  Key key = Key::Up;
+  if (characterKey(character, key)) backend::releaseKey(key);
 }
 
-void onSpecialUp(int key, int, int) {
-  const int index = findKey(true, key);
-  if (index >= 0) releaseKey(index);
+void onSpecialDown(int special, int, int) {
+  Key key = Key::Up;
+  if (specialKey(special, key)) backend::pressKey(key);
+}
+
+void onSpecialUp(int special, int, int) {
+  Key key = Key::Up;
+  if (specialKey(special, key)) backend::releaseKey(key);
 }
 
 }  // namespace
+
+void backend::pressKey(Key key) {
+  bool& held = heldFlag(key);
+  if (held) return;
+  held = true;
+  report({Event::Kind::KeyDown, key});
+}
+
+void backend::releaseKey(Key key) {
+  bool& held = heldFlag(key);
+  if (!held) return;
+  held = false;
+  report({Event::Kind::KeyUp, key});
+}
 
 void backend::startKeyboard() {
   glutKeyboardFunc(onKeyDown);
@@ -124,8 +124,8 @@ void backend::startKeyboard() {
   glutIgnoreKeyRepeat(1);
   keys.keymapDisplay = backend::ownDisplay();
   if (keys.keymapDisplay == nullptr) return;
-  for (int i = 0; i < KeyBindingCount; ++i) {
-    keys.keycodes[i] = XKeysymToKeycode(keys.keymapDisplay, KeyBindings[i].keysym);
+  for (int i = 0; i < KeyCount; ++i) {
+    keys.keycodes[i] = XKeysymToKeycode(keys.keymapDisplay, KeySyms[i]);
   }
 }
 
@@ -135,9 +135,7 @@ void backend::stopKeyboard() {
 }
 
 void backend::releaseAllKeys() {
-  for (int i = 0; i < KeyBindingCount; ++i) {
-    if (keys.held[i]) releaseKey(i);
-  }
+  for (int i = 0; i < KeyCount; ++i) releaseKey(static_cast<Key>(i));
 }
 
 void backend::releaseKeysUpOnServer() {
@@ -147,11 +145,11 @@ void backend::releaseKeysUpOnServer() {
   if (!anyHeld) return;
   char keymap[32] = {};
   XQueryKeymap(keys.keymapDisplay, keymap);
-  for (int i = 0; i < KeyBindingCount; ++i) {
+  for (int i = 0; i < KeyCount; ++i) {
     const unsigned code = keys.keycodes[i];
     if (!keys.held[i] || code == 0) continue;
     const bool down = (static_cast<unsigned char>(keymap[code / 8]) >> (code % 8)) & 1u;
-    if (!down) releaseKey(i);
+    if (!down) releaseKey(static_cast<Key>(i));
   }
 }
 

@@ -1,6 +1,6 @@
 // Game controllers through SDL's game-controller layer, which knows the button layout of most
 // pads. SDL delivers controller events without a video subsystem of its own, so this needs no
-// SDL window; PadButtons.cpp decides what the controls hold.
+// SDL window; PadControls.cpp merges what the pads hold.
 #include <SDL.h>
 
 #include <algorithm>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/platform.h"
-#include "engine/platform/PadButtons.h"
+#include "engine/platform/PadControls.h"
 #include "engine/platform/backend.h"
 
 namespace engine::platform {
@@ -23,13 +23,13 @@ struct OpenPad {
 struct PadsState {
   bool subsystemUp = false;
   std::map<SDL_JoystickID, OpenPad> open;
-  PadButtons buttons;
+  PadControls controls;
   std::vector<Event> changes;  // reused
 };
 
 PadsState pads;
 
-// Hands the button changes of the last update to the core's next read.
+// Hands the control changes of the last update to the core's next read.
 void reportChanges() {
   for (const Event& event : pads.changes) backend::report(event);
   pads.changes.clear();
@@ -37,7 +37,7 @@ void reportChanges() {
 
 double stickPosition(Sint16 value) { return std::clamp(value / 32767.0, -1.0, 1.0); }
 
-// The reading's field for an SDL button, or null for one the game does not use.
+// The reading's field for an SDL button, or null for one that is not reported.
 bool* control(PadReading& reading, int button) {
   switch (button) {
     case SDL_CONTROLLER_BUTTON_A:
@@ -63,7 +63,7 @@ std::string padName(SDL_GameController* controller) {
 }
 
 void update(SDL_JoystickID id, const PadReading& reading) {
-  pads.buttons.update(id, reading, pads.changes);
+  pads.controls.update(id, reading, pads.changes);
   reportChanges();
 }
 
@@ -97,7 +97,7 @@ void unplug(SDL_JoystickID id) {
   writeLog(("gamepad: " + padName(found->second.controller) + " unplugged").c_str());
   SDL_GameControllerClose(found->second.controller);
   pads.open.erase(found);
-  pads.buttons.remove(id, pads.changes);
+  pads.controls.remove(id, pads.changes);
   reportChanges();
 }
 
@@ -132,7 +132,7 @@ void backend::startPads() {
 void backend::stopPads() {
   for (auto& entry : pads.open) SDL_GameControllerClose(entry.second.controller);
   pads.open.clear();
-  pads.buttons.removeAll(pads.changes);
+  pads.controls.removeAll(pads.changes);
   reportChanges();
   if (pads.subsystemUp) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   pads.subsystemUp = false;

@@ -31,10 +31,6 @@ void setSdlHints() { SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0")
 
 void backend::report(const Event& event) { backendState.pending.push_back(event); }
 
-void backend::reportButton(int button, InputDevice device, bool down) {
-  report({down ? Event::Kind::ButtonDown : Event::Kind::ButtonUp, button, device});
-}
-
 void prepareProcess() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;

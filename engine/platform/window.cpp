@@ -141,12 +141,12 @@ void backend::pumpWindowEvents() {
   glutMainLoopEvent();
   if (state.fullScreenPending && windowAlive()) {
     state.fullScreenPending = false;
-    toggleFullScreen();
+    platform::toggleFullScreen();
   }
 }
 
-// F11 belongs to the window, not to the game: it is no button and reaches no counter.
-void backend::toggleFullScreen() {
+void toggleFullScreen() {
+  if (!backend::windowAlive()) return;
   if (glutGet(GLUT_FULL_SCREEN) == 0) {
     state.windowedWidth = glutGet(GLUT_WINDOW_WIDTH);
     state.windowedHeight = glutGet(GLUT_WINDOW_HEIGHT);

@@ -1,28 +1,31 @@
-// Gamepads as the game's buttons: the stick's dead zone, which control holds which button,
-// and pads merged with each other into one source of button events.
+// Gamepads as the platform reports them: the stick's dead zone, which reading holds which
+// control, and pads merged with each other into one source of control events.
 #include <gtest/gtest.h>
 
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include "engine/platform/PadButtons.h"
-#include "engine/qe.h"
+#include "engine/platform/PadControls.h"
 
 namespace {
 
 using engine::platform::Event;
-using engine::platform::PadButtons;
+using engine::platform::PadControl;
+using engine::platform::PadControls;
 using engine::platform::PadHeld;
 using engine::platform::PadReading;
 
-// Events as "down 1" / "up 4", and only from pads.
+const char* const Names[] = {"stick left", "stick right", "d-pad left", "d-pad right",
+                             "south",      "east",        "start",      "back"};
+
+// Events as "down south" / "up stick right", and only pads' events.
 std::vector<std::string> described(const std::vector<Event>& events) {
   std::vector<std::string> lines;
   for (const Event& event : events) {
-    EXPECT_EQ(event.device, engine::platform::InputDevice::Pad);
-    lines.push_back((event.kind == Event::Kind::ButtonDown ? "down " : "up ") +
-                    std::to_string(event.button));
+    EXPECT_TRUE(event.kind == Event::Kind::PadDown || event.kind == Event::Kind::PadUp);
+    lines.push_back(std::string(event.kind == Event::Kind::PadDown ? "down " : "up ") +
+                    Names[static_cast<int>(event.control)]);
   }
   return lines;
 }
@@ -43,8 +46,7 @@ TEST(Pad, TheStickTurnsPastHalfWayAndLetsGoOnlyWellBack) {
   }
 }
 
-TEST(Pad, EachControlHoldsItsButton) {
-  using Held = PadHeld;
+TEST(Pad, EachReadingHoldsItsControl) {
   using Reading = PadReading;
   auto reading = [](bool Reading::*control) {
     Reading r;
@@ -54,40 +56,40 @@ TEST(Pad, EachControlHoldsItsButton) {
   const struct {
     Reading reading;
     int stick;
-    bool Held::*button;
+    PadControl control;
   } cases[] = {
-      {reading(&Reading::dpadLeft), 0, &Held::turnLeft},
-      {reading(&Reading::dpadRight), 0, &Held::turnRight},
-      {Reading{}, -1, &Held::turnLeft},
-      {Reading{}, 1, &Held::turnRight},
-      {reading(&Reading::south), 0, &Held::fire},
-      {reading(&Reading::east), 0, &Held::thrust},
-      {reading(&Reading::start), 0, &Held::start},
-      {reading(&Reading::back), 0, &Held::reset},
+      {reading(&Reading::dpadLeft), 0, PadControl::DpadLeft},
+      {reading(&Reading::dpadRight), 0, PadControl::DpadRight},
+      {Reading{}, -1, PadControl::StickLeft},
+      {Reading{}, 1, PadControl::StickRight},
+      {reading(&Reading::south), 0, PadControl::South},
+      {reading(&Reading::east), 0, PadControl::East},
+      {reading(&Reading::start), 0, PadControl::Start},
+      {reading(&Reading::back), 0, PadControl::Back},
   };
-  bool Held::*all[] = {&Held::turnLeft, &Held::turnRight, &Held::fire,
-                       &Held::thrust,   &Held::start,     &Held::reset};
   for (size_t i = 0; i < std::size(cases); ++i) {
-    const Held result = engine::platform::buttonsHeld(cases[i].reading, cases[i].stick);
-    for (bool Held::*button : all) {
-      EXPECT_EQ(result.*button, button == cases[i].button) << "case " << i;
+    const PadHeld result = engine::platform::controlsHeld(cases[i].reading, cases[i].stick);
+    for (size_t control = 0; control < result.size(); ++control) {
+      EXPECT_EQ(result[control], control == static_cast<size_t>(cases[i].control))
+          << "case " << i << ", " << Names[control];
     }
   }
 }
 
 TEST(Pad, PadsMergeIntoOneHoldAndAnUnpluggedPadLetsGo) {
-  PadButtons pads;
+  PadControls pads;
   std::vector<Event> events;
   PadReading fire;
   fire.south = true;
   pads.update(1, fire, events);
   pads.update(2, fire, events);
-  EXPECT_EQ(described(events), std::vector<std::string>{"down 1"}) << "one press, whichever pad";
+  EXPECT_EQ(described(events), std::vector<std::string>{"down south"})
+      << "one press, whichever pad";
   events.clear();
   pads.remove(1, events);
   EXPECT_TRUE(events.empty()) << "the second pad still holds it";
   pads.remove(2, events);
-  EXPECT_EQ(described(events), std::vector<std::string>{"up 1"});
+  EXPECT_EQ(described(events), std::vector<std::string>{"up south"});
   events.clear();
 
   // The stick keeps its state per pad between readings.
@@ -96,16 +98,23 @@ TEST(Pad, PadsMergeIntoOneHoldAndAnUnpluggedPadLetsGo) {
     stick.stickX = x;
     pads.update(3, stick, events);
   }
-  EXPECT_EQ(described(events), std::vector<std::string>{"down 4"});
+  EXPECT_EQ(described(events), std::vector<std::string>{"down stick right"});
   events.clear();
-  // A reading that changes two buttons at once reports both.
+  // A reading that changes several controls at once reports each, the presses first: the
+  // d-pad taking over from the stick never lets go of the turn they both hold.
   stick.stickX = -0.9;
   stick.east = true;
   pads.update(3, stick, events);
-  EXPECT_EQ(described(events), (std::vector<std::string>{"down 3", "up 4", "down 2"}));
+  EXPECT_EQ(described(events),
+            (std::vector<std::string>{"down stick left", "down east", "up stick right"}));
+  events.clear();
+  stick.stickX = 0.0;
+  stick.dpadLeft = true;
+  pads.update(3, stick, events);
+  EXPECT_EQ(described(events), (std::vector<std::string>{"down d-pad left", "up stick left"}));
   events.clear();
   pads.removeAll(events);
-  EXPECT_EQ(described(events), (std::vector<std::string>{"up 3", "up 2"}));
+  EXPECT_EQ(described(events), (std::vector<std::string>{"up d-pad left", "up east"}));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The pads' half of the platform backend, against SDL's virtual joystick: plugging in, the
-// controls reaching the game's buttons as events, unplugging, and SDL's quit request. Needs
+// controls reported as events, unplugging, and SDL's quit request. Needs
 // neither a display nor a real pad.
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -9,11 +9,11 @@
 
 #include "engine/platform.h"
 #include "engine/platform/backend.h"
-#include "engine/qe.h"
 
 namespace {
 
 using engine::platform::Event;
+using engine::platform::PadControl;
 
 class SdlPad : public ::testing::Test {
  protected:
@@ -50,50 +50,49 @@ class SdlPad : public ::testing::Test {
   void stick(Sint16 x) { SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTX, x); }
 
   // Reads the backend's events, as the engine's core does once a frame, and keeps what they
-  // say of each button. Returns false when one of them asked to quit.
+  // say of each control. Returns false when one of them asked to quit.
   bool pump() {
     std::vector<Event> events;
     engine::platform::pollEvents(events);
     bool quit = false;
     for (const Event& event : events) {
       if (event.kind == Event::Kind::Quit) quit = true;
-      if (event.kind != Event::Kind::ButtonDown && event.kind != Event::Kind::ButtonUp) continue;
-      EXPECT_EQ(event.device, engine::platform::InputDevice::Pad);
-      const bool down = event.kind == Event::Kind::ButtonDown;
-      EXPECT_NE(held_[event.button], down) << "an event that changes nothing";
-      held_[event.button] = down;
+      if (event.kind != Event::Kind::PadDown && event.kind != Event::Kind::PadUp) continue;
+      const bool down = event.kind == Event::Kind::PadDown;
+      EXPECT_NE(held_[event.control], down) << "an event that changes nothing";
+      held_[event.control] = down;
     }
     return !quit;
   }
-  bool held(int button) { return held_[button]; }
+  bool held(PadControl control) { return held_[control]; }
 
   int index_ = -1;
   SDL_Joystick* joystick_ = nullptr;
-  std::map<int, bool> held_;
+  std::map<PadControl, bool> held_;
 };
 
-TEST_F(SdlPad, ItsControlsHoldTheGameButtonsUntilItIsUnplugged) {
+TEST_F(SdlPad, ItsControlsAreHeldUntilItIsUnplugged) {
   engine::platform::backend::startPads();
   plugIn();
   EXPECT_TRUE(pump());
   const struct {
     SDL_GameControllerButton control;
-    int button;
+    PadControl reported;
   } buttons[] = {
-      {SDL_CONTROLLER_BUTTON_A, QeButtonFire},
-      {SDL_CONTROLLER_BUTTON_B, QeButtonThrust},
-      {SDL_CONTROLLER_BUTTON_START, QeButtonStart},
-      {SDL_CONTROLLER_BUTTON_BACK, QeButtonReset},
-      {SDL_CONTROLLER_BUTTON_DPAD_LEFT, QeButtonTurnLeft},
-      {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, QeButtonTurnRight},
+      {SDL_CONTROLLER_BUTTON_A, PadControl::South},
+      {SDL_CONTROLLER_BUTTON_B, PadControl::East},
+      {SDL_CONTROLLER_BUTTON_START, PadControl::Start},
+      {SDL_CONTROLLER_BUTTON_BACK, PadControl::Back},
+      {SDL_CONTROLLER_BUTTON_DPAD_LEFT, PadControl::DpadLeft},
+      {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, PadControl::DpadRight},
   };
   for (const auto& b : buttons) {
     press(b.control, true);
     pump();
-    EXPECT_TRUE(held(b.button)) << b.control;
+    EXPECT_TRUE(held(b.reported)) << b.control;
     press(b.control, false);
     pump();
-    EXPECT_FALSE(held(b.button)) << b.control;
+    EXPECT_FALSE(held(b.reported)) << b.control;
   }
   // The stick, full left, then back into its dead zone, then to the centre.
   const struct {
@@ -103,16 +102,16 @@ TEST_F(SdlPad, ItsControlsHoldTheGameButtonsUntilItIsUnplugged) {
   for (const auto& s : sticks) {
     stick(s.x);
     pump();
-    EXPECT_EQ(held(QeButtonTurnLeft), s.left) << s.x;
+    EXPECT_EQ(held(PadControl::StickLeft), s.left) << s.x;
   }
-  EXPECT_TRUE(held(QeButtonTurnRight));
+  EXPECT_TRUE(held(PadControl::StickRight));
   press(SDL_CONTROLLER_BUTTON_A, true);
   pump();
-  ASSERT_TRUE(held(QeButtonFire));
+  ASSERT_TRUE(held(PadControl::South));
   unplug();
   pump();
-  EXPECT_FALSE(held(QeButtonFire));
-  EXPECT_FALSE(held(QeButtonTurnRight));
+  EXPECT_FALSE(held(PadControl::South));
+  EXPECT_FALSE(held(PadControl::StickRight));
 }
 
 TEST_F(SdlPad, APadPluggedInBeforeTheStartCountsWithWhatItHolds) {
@@ -121,10 +120,10 @@ TEST_F(SdlPad, APadPluggedInBeforeTheStartCountsWithWhatItHolds) {
   SDL_JoystickUpdate();
   engine::platform::backend::startPads();
   pump();
-  EXPECT_TRUE(held(QeButtonThrust));
+  EXPECT_TRUE(held(PadControl::East));
   engine::platform::backend::stopPads();
   pump();
-  EXPECT_FALSE(held(QeButtonThrust)) << "stopping lets go";
+  EXPECT_FALSE(held(PadControl::East)) << "stopping lets go";
 }
 
 TEST_F(SdlPad, AQuitRequestEndsThePumpOnce) {

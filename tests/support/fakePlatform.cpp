@@ -34,6 +34,7 @@ void setWindowSize(int width, int height) {
   state().height = height;
 }
 void showMousePointer(bool visible) { state().pointerVisible = visible; }
+void toggleFullScreen() { ++state().fullScreenToggles; }
 bool requestVsync(bool) { return state().vsyncAccepted; }
 
 void pollEvents(std::vector<Event>& events) {

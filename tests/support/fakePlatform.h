@@ -22,6 +22,7 @@ struct State {
   double timeStepPerCall = 0.0;  // now() advances by this after every call
   bool started = false;
   bool fullScreen = false;  // what start() was asked for
+  int fullScreenToggles = 0;
   bool startSucceeds = true;
   int width = 800;
   int height = 600;
@@ -61,5 +62,19 @@ struct State {
 
 State& state();
 void reset();
+
+// Events as the platform reports them.
+inline engine::platform::Event keyDown(engine::platform::Key key) {
+  return {engine::platform::Event::Kind::KeyDown, key};
+}
+inline engine::platform::Event keyUp(engine::platform::Key key) {
+  return {engine::platform::Event::Kind::KeyUp, key};
+}
+inline engine::platform::Event padDown(engine::platform::PadControl control) {
+  return {engine::platform::Event::Kind::PadDown, engine::platform::Key::Up, control};
+}
+inline engine::platform::Event padUp(engine::platform::PadControl control) {
+  return {engine::platform::Event::Kind::PadUp, engine::platform::Key::Up, control};
+}
 
 }  // namespace fakeplatform

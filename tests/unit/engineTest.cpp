@@ -112,17 +112,25 @@ TEST_F(Engine, RefusesUnknownAndMalformedOptions) {
 }
 
 // The engine knows no game: --help and --version speak of the program the game described.
-TEST_F(Engine, HelpAndVersionSpeakOfTheProgramTheGameDescribed) {
+// --help lists the controls' table and the options' table, every line within a terminal.
+TEST_F(Engine, HelpSpeaksOfTheProgramAndListsTheControlsAndOptions) {
   QeProgramInfo program;
   program.name = "rocks";
   program.fullName = "Rocks Deluxe";
-  program.controls = "Keys: Space jumps.\n";
   const std::string usage = engine::usageText(program);
-  EXPECT_EQ(usage.rfind("usage: rocks [options]\n\nKeys: Space jumps.\n\nOptions:\n", 0), 0u)
-      << usage;
-  EXPECT_NE(usage.find("--screenshot FILE"), std::string::npos);
-  EXPECT_NE(usage.find("--fullscreen "), std::string::npos);
-  EXPECT_EQ(engine::usageText(QeProgramInfo{}).rfind("usage: game [options]\n\nOptions:\n", 0), 0u);
+  EXPECT_EQ(usage.rfind("usage: rocks [options]\n\nKeys:\n  Up ", 0), 0u) << usage;
+  for (const char* line :
+       {"\n  P, Pause  pause, and resume\n", "\n\nGamepad:\n  stick left, d-pad left ",
+        "\n\nOptions:\n  --frames N ", "\n  --screenshot FILE   write ",
+        "\n  --fullscreen        start in full screen", "\n  --help, -h          show "}) {
+    EXPECT_NE(usage.find(line), std::string::npos) << line << " in\n" << usage;
+  }
+  size_t begin = 0;
+  for (size_t end = usage.find('\n'); end != std::string::npos; end = usage.find('\n', begin)) {
+    EXPECT_LE(end - begin, 79u) << usage.substr(begin, end - begin);
+    begin = end + 1;
+  }
+  EXPECT_EQ(engine::usageText(QeProgramInfo{}).rfind("usage: game [options]\n\nKeys:\n", 0), 0u);
 }
 
 TEST_F(Engine, BadCommandLineExitsWithTwoBeforeOpeningAWindow) {
@@ -330,26 +338,26 @@ TEST_F(Engine, LoopEndsWhenTheWindowClosesAndPacesRealTime) {
 }
 
 // The platform's events, read once a turn before the frame: keys and pads hold buttons as
-// one merged hold, and a quit ends the loop before another frame is drawn.
+// one merged hold, and Esc ends the loop before another frame is drawn.
 std::vector<unsigned> fireCounters;
 int recordFire() {
   using engine::platform::Event;
-  using engine::platform::InputDevice;
+  using engine::platform::Key;
+  using engine::platform::PadControl;
   fireCounters.push_back(qeInpButton(QeButtonFire));
   std::vector<Event>& next = fakeplatform::state().queuedEvents;
   switch (fireCounters.size()) {
     case 1:
-      next = {{Event::Kind::ButtonDown, QeButtonFire, InputDevice::Keyboard},
-              {Event::Kind::ButtonDown, QeButtonFire, InputDevice::Pad}};
+      next = {fakeplatform::keyDown(Key::Up), fakeplatform::padDown(PadControl::South)};
       break;
     case 2:
-      next = {{Event::Kind::ButtonUp, QeButtonFire, InputDevice::Keyboard}};
+      next = {fakeplatform::keyUp(Key::Up)};
       break;
     case 3:
-      next = {{Event::Kind::ButtonUp, QeButtonFire, InputDevice::Pad}};
+      next = {fakeplatform::padUp(PadControl::South)};
       break;
     case 4:
-      next = {{Event::Kind::Quit}};
+      next = {fakeplatform::keyDown(Key::Escape)};
       break;
     default:
       break;
@@ -379,7 +387,8 @@ std::vector<bool> mutedAt;
 int recordMuting() {
   mutedAt.push_back(fakeplatform::state().muted);
   if (mutedAt.size() < 3)
-    fakeplatform::state().queuedEvents = {{engine::platform::Event::Kind::MuteKey}};
+    fakeplatform::state().queuedEvents = {fakeplatform::keyDown(engine::platform::Key::M),
+                                          fakeplatform::keyUp(engine::platform::Key::M)};
   return 0;
 }
 
@@ -423,22 +432,23 @@ int runSeeingLoop() {
 }
 
 using engine::platform::Event;
-using engine::platform::InputDevice;
+using engine::platform::Key;
+using engine::platform::PadControl;
 
 // P asks for a pause, which begins once the frame being drawn is on the screen: from then on
-// no frame runs, no time passes for the game, sound waits and buttons wait for the resume.
+// no frame runs, no time passes for the game, sound waits and buttons wait for the resume
+// (here by the Pause key, which does as P does).
 TEST_F(Engine, APauseStopsFramesClockSoundAndButtonsUntilTheResume) {
   auto& fake = fakeplatform::state();
   fake.timeStepPerCall = 0.001;
   fake.eventsAtPoll = {
-      {2, {{Event::Kind::PauseKey}}},
+      {2, {fakeplatform::keyDown(Key::P), fakeplatform::keyUp(Key::P)}},
       // Paused: fire pressed and still held at the resume, thrust tapped, the window uncovered.
       {3,
-       {{Event::Kind::ButtonDown, QeButtonFire, InputDevice::Keyboard},
-        {Event::Kind::ButtonDown, QeButtonThrust, InputDevice::Pad},
-        {Event::Kind::ButtonUp, QeButtonThrust, InputDevice::Pad}}},
+       {fakeplatform::keyDown(Key::Up), fakeplatform::padDown(PadControl::East),
+        fakeplatform::padUp(PadControl::East)}},
       {5, {{Event::Kind::Redraw}}},
-      {8, {{Event::Kind::PauseKey}}},
+      {8, {fakeplatform::keyDown(Key::Pause), fakeplatform::keyUp(Key::Pause)}},
       {10, {{Event::Kind::Quit}}},
   };
   seenFrames.clear();

@@ -21,7 +21,8 @@
 namespace {
 
 using engine::platform::Event;
-using engine::platform::InputDevice;
+using engine::platform::Key;
+using engine::platform::PadControl;
 using engine::replay::Change;
 using engine::replay::Source;
 using Bytes = std::vector<unsigned char>;
@@ -92,18 +93,16 @@ class Replay : public ::testing::Test {
     auto& fake = fakeplatform::state();
     fake.timeStepPerCall = 0.0037;
     fake.eventsAtPoll = {
-        {2, {{Event::Kind::ButtonDown, QeButtonFire, InputDevice::Keyboard}}},
-        {4, {{Event::Kind::ButtonDown, QeButtonFire, InputDevice::Pad}}},
-        {5, {{Event::Kind::ButtonUp, QeButtonFire, InputDevice::Keyboard}}},
-        {7, {{Event::Kind::ButtonUp, QeButtonFire, InputDevice::Pad}}},
-        {8, {{Event::Kind::PauseKey}}},
-        {9, {{Event::Kind::ButtonDown, QeButtonTurnLeft, InputDevice::Keyboard}}},
-        {12, {{Event::Kind::PauseKey}}},
-        {14,
-         {{Event::Kind::ButtonDown, QeButtonTurnRight, InputDevice::Keyboard},
-          {Event::Kind::ButtonUp, QeButtonTurnRight, InputDevice::Keyboard}}},
-        {16, {{Event::Kind::ButtonUp, QeButtonTurnLeft, InputDevice::Keyboard}}},
-        {18, {{Event::Kind::ButtonDown, QeButtonThrust, InputDevice::Pad}}},
+        {2, {fakeplatform::keyDown(Key::Up)}},
+        {4, {fakeplatform::padDown(PadControl::South)}},
+        {5, {fakeplatform::keyUp(Key::Up)}},
+        {7, {fakeplatform::padUp(PadControl::South)}},
+        {8, {fakeplatform::keyDown(Key::P), fakeplatform::keyUp(Key::P)}},
+        {9, {fakeplatform::keyDown(Key::Left)}},
+        {12, {fakeplatform::keyDown(Key::P), fakeplatform::keyUp(Key::P)}},
+        {14, {fakeplatform::keyDown(Key::Right), fakeplatform::keyUp(Key::Right)}},
+        {16, {fakeplatform::keyUp(Key::Left)}},
+        {18, {fakeplatform::padDown(PadControl::East)}},
     };
     EXPECT_EQ(
         run({"--record", "game.rpl", "--press", "3:start,6:fire:4,20:thrust:3", "--frames", "30"}),
@@ -130,16 +129,19 @@ TEST_F(Replay, ARecordedRunPlaysBackFrameForFrame) {
     SCOPED_TRACE(c.name);
     fresh();
     auto& fake = fakeplatform::state();
-    // Another clock, and a player pressing keys and a pad: none of it may reach the game.
+    // Another clock, and a player pressing keys and a pad: none of it may reach the game,
+    // but F11 still takes the window to full screen.
     fake.timeStepPerCall = 0.011;
     fake.eventsAtPoll = {
-        {3, {{Event::Kind::ButtonDown, QeButtonFire, InputDevice::Keyboard}}},
-        {6, {{Event::Kind::ButtonDown, QeButtonReset, InputDevice::Pad}}},
-        {9, {{Event::Kind::ButtonUp, QeButtonFire, InputDevice::Keyboard}}},
+        {3, {fakeplatform::keyDown(Key::Up)}},
+        {4, {fakeplatform::keyDown(Key::F11), fakeplatform::keyUp(Key::F11)}},
+        {6, {fakeplatform::padDown(PadControl::Back)}},
+        {9, {fakeplatform::keyUp(Key::Up)}},
     };
     EXPECT_EQ(run(c.args), 0);
     ASSERT_EQ(seen.size(), recorded.size());
     for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], recorded[i]) << "frame " << i + 1;
+    EXPECT_EQ(fake.fullScreenToggles, 1);
     // Paced, every frame waits for its recorded moment; unpaced, none waits at all.
     if (c.paced) {
       EXPECT_GE(fake.sleeps.size(), seen.size());
@@ -162,8 +164,7 @@ TEST_F(Replay, ACutOffRecordingPlaysToItsLastFrameAndCanGoOnLive) {
 
   fresh();
   fakeplatform::state().timeStepPerCall = 0.002;
-  fakeplatform::state().eventsAtPoll = {
-      {35, {{Event::Kind::ButtonDown, QeButtonFire, InputDevice::Keyboard}}}};
+  fakeplatform::state().eventsAtPoll = {{35, {fakeplatform::keyDown(Key::Up)}}};
   EXPECT_EQ(run({"--replay", "game.rpl", "--then-play", "--frames", "40"}), 0);
   ASSERT_EQ(seen.size(), 40u);
   EXPECT_EQ(std::vector<Seen>(seen.begin(), seen.begin() + 30), recorded);

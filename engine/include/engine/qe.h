@@ -29,7 +29,6 @@ struct QeProgramInfo {
   const char* name = "game";  // the command's name, at the start of the engine's messages
   const char* fullName = "";  // what --version calls the program, before the version
   const char* version = "";
-  const char* controls = "";  // the keys and pad buttons, which --help lists above the options
   // The window's size when it opens, before the game's own qeWindowSize.
   int windowWidth = 640;
   int windowHeight = 480;

@@ -1,8 +1,9 @@
-// What a game controller's controls mean to the game's buttons, without SDL: the stick's
-// dead zone, which control holds which button, and the hold of all pads together. The SDL
-// side (pads.cpp) reads the pads and hands each pad's controls here.
+// A game controller's controls as the platform reports them, without SDL: the stick's dead
+// zone, and the hold of all pads together. The SDL side (pads.cpp) reads the pads and hands
+// each pad's controls here; which button a control holds is the core's to decide.
 #pragma once
 
+#include <array>
 #include <map>
 #include <vector>
 
@@ -10,7 +11,7 @@
 
 namespace engine::platform {
 
-// The controls of one pad that the game listens to, in the standard layout (an Xbox pad's).
+// The controls of one pad that are reported, in the standard layout (an Xbox pad's).
 struct PadReading {
   double stickX = 0.0;  // left stick: -1 full left, 1 full right
   bool dpadLeft = false;
@@ -21,29 +22,21 @@ struct PadReading {
   bool back = false;  // Back, Select or Share
 };
 
-// The stick turns once pushed this far and lets go only back inside StickReleasedAt, so a
+// The stick counts as pushed once this far and lets go only back inside StickReleasedAt, so a
 // stick resting near the edge of its dead zone does not chatter.
 constexpr double StickPushedAt = 0.5;
 constexpr double StickReleasedAt = 0.35;
 
-// Which way the stick turns, -1 left, 0 not at all or 1 right, given the last answer.
+// Which way the stick is pushed, -1 left, 0 not at all or 1 right, given the last answer.
 int stickDirection(double stickX, int previous);
 
-struct PadHeld {
-  bool turnLeft = false;
-  bool turnRight = false;
-  bool fire = false;
-  bool thrust = false;
-  bool start = false;
-  bool reset = false;
-};
-// The buttons a pad holds: stick or d-pad turn, the south face button fires, the east one
-// thrusts, Start starts and Back resets.
-PadHeld buttonsHeld(const PadReading& reading, int stickDirection);
+// Which controls a reading holds, by PadControl, given the stick's direction.
+using PadHeld = std::array<bool, PadControlCount>;
+PadHeld controlsHeld(const PadReading& reading, int stickDirection);
 
-// Every pad plugged in, as one source of button events: a button is down while any pad
+// Every pad plugged in, as one source of control events: a control is down while any pad
 // holds it, and each change of that appends one event.
-class PadButtons {
+class PadControls {
  public:
   // Records a pad's controls (a pad seen for the first time is plugged in). pad is any id
   // that tells the pads apart.
@@ -55,12 +48,12 @@ class PadButtons {
  private:
   struct Pad {
     int stick = 0;
-    PadHeld held;
+    PadHeld held{};
   };
   void reportChanges(std::vector<Event>& events);
 
   std::map<int, Pad> pads_;
-  PadHeld down_;  // what the events so far have said
+  PadHeld down_{};  // what the events so far have said
 };
 
 }  // namespace engine::platform
