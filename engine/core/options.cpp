@@ -213,59 +213,63 @@ int buttonByName(const std::string& name) {
 
 const std::vector<OptionRow>& optionTable() { return Table; }
 
-ParseResult parseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
-  options = Options{};
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i] ? argv[i] : "";
-    const OptionRow* given = findOption(arg, true);
-    if (given != nullptr && given->value == nullptr) {
-      given->apply({}, options);
-      continue;
-    }
-    std::string name = arg;
-    std::string value;
-    size_t equals = arg.find('=');
-    bool inlineValue = arg.rfind("--", 0) == 0 && equals != std::string::npos;
-    if (inlineValue) {
-      name = arg.substr(0, equals);
-      value = arg.substr(equals + 1);
-    }
-    const OptionRow* row = findOption(name, false);
-    if (inlineValue && row != nullptr && row->value == nullptr) {
-      error = name + " takes no value";
-      return ParseResult::Error;
-    }
-    if (row == nullptr || row->value == nullptr) {
-      error = arg.rfind('-', 0) == 0 ? "unknown option " + name : "unexpected argument " + arg;
-      return ParseResult::Error;
-    }
-    if (!inlineValue) {
-      if (i + 1 >= argc || !argv[i + 1]) {
-        error = name + " needs a value";
-        return ParseResult::Error;
-      }
-      value = argv[++i];
-    }
-    error = row->apply(value, options);
-    if (!error.empty()) return ParseResult::Error;
-  }
-  // A replay brings its own seed, frame times and buttons; anything else would make it
-  // another game.
+namespace {
+
+// The options that go only with others: a replay brings its own seed, frame times and buttons,
+// and anything else would make it another game. Returns an error text, empty when they go.
+std::string checkCombination(const Options& options) {
   if (!options.replay.empty()) {
     const char* clash = !options.record.empty()    ? "--record"
                         : !options.presses.empty() ? "--press"
                         : options.seedGiven        ? "--seed"
                         : options.fixedDt > 0.0    ? "--fixed-dt"
                                                    : nullptr;
-    if (clash != nullptr) {
-      error = std::string("--replay brings its own seed, times and buttons: ") + clash +
-              " cannot go with it";
-      return ParseResult::Error;
-    }
-  } else if (options.unpaced || options.thenPlay) {
-    error = std::string(options.unpaced ? "--unpaced" : "--then-play") + " needs --replay";
-    return ParseResult::Error;
+    if (clash == nullptr) return {};
+    return std::string("--replay brings its own seed, times and buttons: ") + clash +
+           " cannot go with it";
   }
+  if (options.unpaced || options.thenPlay) {
+    return std::string(options.unpaced ? "--unpaced" : "--then-play") + " needs --replay";
+  }
+  return {};
+}
+
+// Takes the option at argv[i], and its value from the next argument when it is not given
+// inline, moving i past what it took. Returns an error text, empty on success.
+std::string takeOption(int argc, const char* const* argv, int& i, Options& options) {
+  std::string arg = argv[i] ? argv[i] : "";
+  const OptionRow* given = findOption(arg, true);
+  if (given != nullptr && given->value == nullptr) return given->apply({}, options);
+  std::string name = arg;
+  std::string value;
+  size_t equals = arg.find('=');
+  bool inlineValue = arg.rfind("--", 0) == 0 && equals != std::string::npos;
+  if (inlineValue) {
+    name = arg.substr(0, equals);
+    value = arg.substr(equals + 1);
+  }
+  const OptionRow* row = findOption(name, false);
+  if (inlineValue && row != nullptr && row->value == nullptr) return name + " takes no value";
+  if (row == nullptr || row->value == nullptr) {
+    return arg.rfind('-', 0) == 0 ? "unknown option " + name : "unexpected argument " + arg;
+  }
+  if (!inlineValue) {
+    if (i + 1 >= argc || !argv[i + 1]) return name + " needs a value";
+    value = argv[++i];
+  }
+  return row->apply(value, options);
+}
+
+}  // namespace
+
+ParseResult parseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
+  options = Options{};
+  for (int i = 1; i < argc; ++i) {
+    error = takeOption(argc, argv, i, options);
+    if (!error.empty()) return ParseResult::Error;
+  }
+  error = checkCombination(options);
+  if (!error.empty()) return ParseResult::Error;
   return options.help || options.version ? ParseResult::Exit : ParseResult::Run;
 }
 

@@ -159,6 +159,80 @@ void appendEnd(std::vector<unsigned char>& out, uint64_t frameCount) {
   appendLittleEndian(out, frameCount);
 }
 
+namespace {
+
+// What each source holds while the frames are read, so that every change must change something.
+using Holds = bool[QeButtonCount][SourceCount];
+
+// The end record, its tag taken: the count of the frames before it, and nothing after it.
+bool readEnd(Reader& reader, Recording& out, std::string& error) {
+  if (reader.left() != 8) {
+    error = "its end record is " + std::string(reader.left() < 8 ? "cut off" : "followed by more");
+    return false;
+  }
+  if (readLittleEndian(reader.take(8)) != out.frames.size()) {
+    error = "its end record counts other frames than the " + std::to_string(out.frames.size()) +
+            " it holds";
+    return false;
+  }
+  out.ended = true;
+  return true;
+}
+
+// One button change of a frame, which must change what its source holds.
+bool readChange(unsigned char byte, Holds& held, const std::string& where, Recording& out,
+                std::string& error) {
+  Change change;
+  change.button = byte & 31;
+  const int source = (byte >> 5) & 3;
+  change.held = (byte & 0x80) != 0;
+  if (!knownButton(change.button) || source >= SourceCount) {
+    error = where + " changes an unknown button or a button of an unknown source";
+    return false;
+  }
+  change.source = static_cast<Source>(source);
+  bool& was = held[change.button][source];
+  if (was == change.held) {
+    error =
+        where + (change.held ? " presses a button already held" : " lets go of a button not held");
+    return false;
+  }
+  was = change.held;
+  out.changes.push_back(change);
+  return true;
+}
+
+// A frame record, its tag taken: its time, no earlier than the last frame's, and its changes.
+bool readFrame(Reader& reader, Holds& held, Recording& out, std::string& error) {
+  const std::string where = "frame " + std::to_string(out.frames.size() + 1);
+  if (reader.left() < 9) {
+    error = where + " is cut off";
+    return false;
+  }
+  const uint64_t bits = readLittleEndian(reader.take(8));
+  Frame frame;
+  std::memcpy(&frame.time, &bits, sizeof frame.time);
+  const double lastTime = out.frames.empty() ? 0.0 : out.frames.back().time;
+  if (!std::isfinite(frame.time) || frame.time < lastTime) {
+    error = where + "'s time goes backwards or is not a time";
+    return false;
+  }
+  frame.changeCount = *reader.take(1);
+  if (reader.left() < frame.changeCount) {
+    error = where + "'s button changes run past the end of the file";
+    return false;
+  }
+  frame.firstChange = out.changes.size();
+  const unsigned char* bytes = reader.take(frame.changeCount);
+  for (size_t i = 0; i < frame.changeCount; ++i) {
+    if (!readChange(bytes[i], held, where, out, error)) return false;
+  }
+  out.frames.push_back(frame);
+  return true;
+}
+
+}  // namespace
+
 bool parse(const unsigned char* data, size_t size, Recording& out, std::string& error) {
   out = Recording{};
   if (size > LargestFile) {
@@ -167,70 +241,16 @@ bool parse(const unsigned char* data, size_t size, Recording& out, std::string& 
   }
   Reader reader(data, size);
   if (!readHeader(reader, out, error)) return false;
-  // What each source holds, so that every change must change something.
-  bool held[QeButtonCount][SourceCount] = {};
-  double lastTime = 0.0;
+  Holds held = {};
   while (reader.left() > 0) {
-    const size_t number = out.frames.size() + 1;
-    const std::string where = "frame " + std::to_string(number);
     const unsigned char tag = *reader.take(1);
-    if (tag == 'E') {
-      if (reader.left() != 8) {
-        error =
-            "its end record is " + std::string(reader.left() < 8 ? "cut off" : "followed by more");
-        return false;
-      }
-      if (readLittleEndian(reader.take(8)) != out.frames.size()) {
-        error = "its end record counts other frames than the " + std::to_string(out.frames.size()) +
-                " it holds";
-        return false;
-      }
-      out.ended = true;
-      return true;
-    }
+    if (tag == 'E') return readEnd(reader, out, error);
     if (tag != 'F') {
-      error = where + " is damaged (no frame record begins there)";
+      error = "frame " + std::to_string(out.frames.size() + 1) +
+              " is damaged (no frame record begins there)";
       return false;
     }
-    if (reader.left() < 9) {
-      error = where + " is cut off";
-      return false;
-    }
-    const uint64_t bits = readLittleEndian(reader.take(8));
-    Frame frame;
-    std::memcpy(&frame.time, &bits, sizeof frame.time);
-    if (!std::isfinite(frame.time) || frame.time < lastTime) {
-      error = where + "'s time goes backwards or is not a time";
-      return false;
-    }
-    lastTime = frame.time;
-    frame.changeCount = *reader.take(1);
-    if (reader.left() < frame.changeCount) {
-      error = where + "'s button changes run past the end of the file";
-      return false;
-    }
-    frame.firstChange = out.changes.size();
-    const unsigned char* bytes = reader.take(frame.changeCount);
-    for (size_t i = 0; i < frame.changeCount; ++i) {
-      Change change;
-      change.button = bytes[i] & 31;
-      const int source = (bytes[i] >> 5) & 3;
-      change.held = (bytes[i] & 0x80) != 0;
-      if (!knownButton(change.button) || source >= SourceCount) {
-        error = where + " changes an unknown button or a button of an unknown source";
-        return false;
-      }
-      change.source = static_cast<Source>(source);
-      bool& was = held[change.button][source];
-      if (was == change.held) {
-        error = where +
-                (change.held ? " presses a button already held" : " lets go of a button not held");
-        return false;
-      }
-      was = change.held;
-      out.changes.push_back(change);
-    }
-    out.frames.push_back(frame);
+    if (!readFrame(reader, held, out, error)) return false;
   }
   return true;
 }
