@@ -13,6 +13,8 @@ namespace {
 
 // A replay's wait for its next frame is taken in steps this long, so Esc and P still answer.
 constexpr double ReplayWaitStepSeconds = 0.05;
+// The step the game sees after a stop when no frame came before it.
+constexpr double FirstStepSeconds = 1.0 / 60.0;
 
 }  // namespace
 
@@ -47,16 +49,32 @@ FrameSource::Turn FrameSource::turn() {
 }
 
 double FrameSource::nextFrame(long frame) {
+  double time = 0.0;
   if (kind_ == Kind::Replay) {
     const replay::Frame& played = replay_.frames[replayAt_++];
     for (size_t i = 0; i < played.changeCount; ++i) {
       input::replayChange(replay_.changes[played.firstChange + i]);
     }
-    return played.time;
+    time = played.time;
+  } else {
+    input::applyScript(frame);
+    time = kind_ == Kind::FixedStep ? static_cast<double>(frame) * fixedStep_ : clockTime();
   }
-  input::applyScript(frame);
-  return kind_ == Kind::FixedStep ? static_cast<double>(frame) * fixedStep_
-                                  : platform::now() - origin_;
+  lastStep_ = time - lastTime_;
+  lastTime_ = time;
+  return time;
+}
+
+// A live frame more than a replay's longest step after the one before can only follow a
+// stop of the whole process (SIGSTOP, a debugger: the clock does not count a suspended
+// machine). The game's clock stood still meanwhile, as for a hidden window, and the game
+// sees the step of the frame before, so what is recorded still plays.
+double FrameSource::clockTime() {
+  const double time = platform::now() - origin_;
+  if (time - lastTime_ <= replay::LongestStepSeconds) return time;
+  const double step = lastStep_ > 0.0 ? lastStep_ : FirstStepSeconds;
+  holdClock(time - lastTime_ - step);
+  return lastTime_ + step;
 }
 
 bool FrameSource::playedOut() const {

@@ -51,6 +51,7 @@ class FrameSource {
  private:
   Kind clockKind() const { return fixedStep_ > 0.0 ? Kind::FixedStep : Kind::Clock; }
   void goLive();
+  double clockTime();
 
   Kind kind_ = Kind::Clock;
   double fixedStep_ = 0.0;
@@ -59,6 +60,9 @@ class FrameSource {
   bool thenPlay_ = false;
   replay::Recording replay_;
   size_t replayAt_ = 0;  // the next of its frames
+  // The game's time of the last frame, and its step from the one before.
+  double lastTime_ = 0.0;
+  double lastStep_ = 0.0;
 };
 
 }  // namespace engine

@@ -33,6 +33,12 @@ void Recorder::frameRan(double time) {
     // Only a window hidden for long under a pad's stick could come to this.
     cutShort("too many button changes in one frame");
   }
+  // Nor a time its reader would refuse: a run longer than a replay holds. (The live clock
+  // holds back a longer step between frames before it gets here.)
+  if (const char* misfit = replay::timeMisfit(lastTime_, time); recording_ && misfit) {
+    cutShort((std::string("a frame's time ") + misfit).c_str());
+  }
+  lastTime_ = time;
   if (!recording_) return;
   replay::appendFrame(record_, time, changes_);
   changes_.clear();

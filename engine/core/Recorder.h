@@ -33,6 +33,7 @@ class Recorder {
   std::string path_;
   bool recording_ = false;
   bool failed_ = false;
+  double lastTime_ = 0.0;  // the last frame's
   // The button changes since the last frame, and the bytes of the next record.
   std::vector<replay::Change> changes_;
   std::vector<unsigned char> record_;

@@ -159,6 +159,17 @@ void appendEnd(std::vector<unsigned char>& out, uint64_t frameCount) {
   appendLittleEndian(out, frameCount);
 }
 
+const char* timeMisfit(double last, double time) {
+  if (!std::isfinite(time) || time < last) return "goes backwards or is not a time";
+  if (time - last > LongestStepSeconds) {
+    return "comes more than 60 seconds after the frame before it (or the start)";
+  }
+  if (time > LongestRunSeconds) {
+    return "is past the longest a replay holds, 131072 seconds (36 hours 24 minutes)";
+  }
+  return nullptr;
+}
+
 namespace {
 
 // What each source holds while the frames are read, so that every change must change something.
@@ -213,8 +224,8 @@ bool readFrame(Reader& reader, Holds& held, Recording& out, std::string& error) 
   Frame frame;
   std::memcpy(&frame.time, &bits, sizeof frame.time);
   const double lastTime = out.frames.empty() ? 0.0 : out.frames.back().time;
-  if (!std::isfinite(frame.time) || frame.time < lastTime) {
-    error = where + "'s time goes backwards or is not a time";
+  if (const char* misfit = timeMisfit(lastTime, frame.time)) {
+    error = where + "'s time " + misfit;
     return false;
   }
   frame.changeCount = *reader.take(1);
@@ -236,7 +247,7 @@ bool readFrame(Reader& reader, Holds& held, Recording& out, std::string& error) 
 bool parse(const unsigned char* data, size_t size, Recording& out, std::string& error) {
   out = Recording{};
   if (size > LargestFile) {
-    error = "it is larger than " + std::to_string(LargestFile >> 20) + " MB";
+    error = "it is larger than " + std::to_string(LargestFile >> 20) + " MiB";
     return false;
   }
   Reader reader(data, size);
@@ -244,13 +255,21 @@ bool parse(const unsigned char* data, size_t size, Recording& out, std::string& 
   Holds held = {};
   while (reader.left() > 0) {
     const unsigned char tag = *reader.take(1);
-    if (tag == 'E') return readEnd(reader, out, error);
+    if (tag == 'E') {
+      if (!readEnd(reader, out, error)) return false;
+      break;
+    }
     if (tag != 'F') {
       error = "frame " + std::to_string(out.frames.size() + 1) +
               " is damaged (no frame record begins there)";
       return false;
     }
     if (!readFrame(reader, held, out, error)) return false;
+  }
+  // Nothing to play: a run that never drew, or a file cut off in its first frame.
+  if (out.frames.empty()) {
+    error = "it holds no frames";
+    return false;
   }
   return true;
 }

@@ -24,10 +24,18 @@ namespace engine::replay {
 
 constexpr unsigned FormatVersion = 1;
 // Past this a file is not a replay this program wrote: ten hours at 60 frames a second,
-// with a change every frame, take about 22 MB.
+// with a change every frame, take about 23 MiB.
 constexpr size_t LargestFile = size_t(64) << 20;
 // What one frame's count can say.
 constexpr size_t MostChangesInAFrame = 255;
+// No frame's time, in seconds from the run's start, is later than this: the game keeps its
+// clock in a 32-bit float, whose steps from 2^17 seconds (36 hours 24 minutes) on are as long
+// as a frame at 60 a second, so later frames run into one another; and the largest file of
+// frames at 60 a second ends before it, at 31 hours.
+constexpr double LongestRunSeconds = 131072.0;
+// Nor more than this after the frame before (the first, after the start): the longest step
+// --fixed-dt gives. A live clock only comes back that late from a stopped process, and holds.
+constexpr double LongestStepSeconds = 60.0;
 
 enum class Source : unsigned char { Keyboard = 0, Script = 1, Pad = 2 };
 
@@ -58,6 +66,10 @@ std::string header(const std::string& programVersion, int engineInterface, unsig
 void appendFrame(std::vector<unsigned char>& out, double time, const std::vector<Change>& changes);
 // Appends the end record.
 void appendEnd(std::vector<unsigned char>& out, uint64_t frameCount);
+
+// Why a frame at `time` cannot come after one at `last` (0 for the first), or null when it
+// can: the reader refuses it, and the recorder stops before writing it.
+const char* timeMisfit(double last, double time);
 
 // Reads a replay. On failure `error` says, in one line, what is wrong and where.
 bool parse(const unsigned char* data, size_t size, Recording& out, std::string& error);

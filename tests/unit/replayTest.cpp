@@ -43,6 +43,9 @@ void PrintTo(const Seen& frame, std::ostream* out) {
   *out << "}";
 }
 std::vector<Seen> seen;
+// Seconds the platform's clock leaps by after the frame of that count, as when the process
+// is stopped (SIGSTOP, a debugger) and goes on.
+std::map<size_t, double> clockLeaps;
 // The counters as the run began: they count on from run to run in one process.
 std::array<unsigned, QeButtonCount> baseline{};
 
@@ -53,6 +56,8 @@ int seeFrame() {
     frame.counters[at] = qeInpButton(id) - baseline[at];
   }
   seen.push_back(frame);
+  const auto leap = clockLeaps.find(seen.size());
+  if (leap != clockLeaps.end()) fakeplatform::state().time += leap->second;
   return 0;
 }
 
@@ -73,6 +78,7 @@ class Replay : public ::testing::Test {
     glrec::clear();
     fakeplatform::state().files = files;
     seen.clear();
+    clockLeaps.clear();
     for (int id = 0; id < QeButtonCount; ++id) {
       baseline[static_cast<size_t>(id)] = qeInpButton(id);
     }
@@ -172,6 +178,35 @@ TEST_F(Replay, ACutOffRecordingPlaysToItsLastFrameAndCanGoOnLive) {
   EXPECT_EQ(seen[39].counters[QeButtonFire] % 2, 1u) << "the live key holds fire";
 }
 
+// A process stopped for ten minutes mid-game comes back to a clock held as a hidden window's
+// is, and its recording plays; a run longer than a replay can hold stops its recording, and
+// the game goes on.
+TEST_F(Replay, ARecordingHoldsNoTimeItsReaderWouldRefuse) {
+  fakeplatform::state().timeStepPerCall = 0.004;
+  clockLeaps = {{5, 600.0}};
+  EXPECT_EQ(run({"--record", "stopped.rpl", "--frames", "10"}), 0);
+  const std::vector<Seen> stopped = seen;
+  ASSERT_EQ(stopped.size(), 10u);
+  // Across the stop the game saw the step of the frame before it.
+  EXPECT_NEAR(stopped[5].time - stopped[4].time, stopped[4].time - stopped[3].time, 1e-9);
+  fresh();
+  EXPECT_EQ(run({"--replay", "stopped.rpl", "--unpaced"}), 0);
+  EXPECT_EQ(seen, stopped);
+
+  fresh();
+  EXPECT_EQ(run({"--record", "long.rpl", "--fixed-dt", "60", "--frames", "2190"}),
+            engine::OutputFailedStatus);
+  EXPECT_EQ(seen.size(), 2190u) << "the game went on";
+  const std::vector<Seen> recorded(seen.begin(), seen.begin() + 2184);
+  EXPECT_EQ(fakeplatform::state().log,
+            std::vector<std::string>{"game: the replay long.rpl is cut short: a frame's time is "
+                                     "past the longest a replay holds, 131072 seconds (36 hours "
+                                     "24 minutes)"});
+  fresh();
+  EXPECT_EQ(run({"--replay", "long.rpl", "--unpaced"}), 0);
+  EXPECT_EQ(seen, recorded);
+}
+
 Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 Bytes header(unsigned seed = 5) { return bytesOf(engine::replay::header("0.1.0", 112, seed)); }
@@ -191,6 +226,22 @@ Bytes cut(Bytes bytes, size_t fromEnd) {
   return bytes;
 }
 
+// One bit of the last frame's time flipped, as a bad disk does: bit 60, the exponent's
+// second highest, makes half a minute into 10^78 seconds.
+Bytes withTimeBitFlipped(Bytes bytes) {
+  bytes[bytes.size() - 2] ^= 0x10;
+  return bytes;
+}
+
+// Frames a minute apart, the longest step a run is given, from a minute in to past `end`.
+Bytes minuteFramesTo(double end) {
+  Bytes bytes = header();
+  for (double time = 60.0; time <= end + 60.0; time += 60.0) {
+    engine::replay::appendFrame(bytes, time, {});
+  }
+  return bytes;
+}
+
 // The last change byte made a button of source 3, which there is not.
 Bytes withSourceThree(Bytes bytes) {
   bytes.back() = static_cast<unsigned char>((bytes.back() & 0x9f) | 0x60);
@@ -203,6 +254,8 @@ TEST_F(Replay, ADamagedReplayIsRefusedWithOneLineBeforeTheWindow) {
   const Bytes twoFrames = withFrames(header(), {{0.1, {fireDown}}, {0.2, {fireUp}}});
   Bytes ended = twoFrames;
   engine::replay::appendEnd(ended, 2);
+  Bytes endedEmpty = header();
+  engine::replay::appendEnd(endedEmpty, 0);
   Bytes miscounted = twoFrames;
   engine::replay::appendEnd(miscounted, 3);
   const struct {
@@ -229,6 +282,16 @@ TEST_F(Replay, ADamagedReplayIsRefusedWithOneLineBeforeTheWindow) {
        withFrames(header(), {{std::numeric_limits<double>::quiet_NaN(), {}}}),
        "frame 1's time goes backwards or is not a time"},
       {"a negative time", withFrames(header(), {{-1.0, {}}}), "frame 1's time"},
+      {"a time with a bit flipped", withTimeBitFlipped(withFrames(header(), {{29.8, {}}})),
+       "frame 1's time comes more than 60 seconds after"},
+      {"more than a minute between frames", withFrames(header(), {{0.1, {}}, {60.2, {}}}),
+       "frame 2's time comes more than 60 seconds after the frame before"},
+      {"a first frame over a minute in", withFrames(header(), {{60.1, {}}}),
+       "frame 1's time comes more than 60 seconds after"},
+      {"a run longer than a replay holds", minuteFramesTo(engine::replay::LongestRunSeconds),
+       "frame 2185's time is past the longest a replay holds"},
+      {"no frames", header(), "it holds no frames"},
+      {"an end and no frames", endedEmpty, "it holds no frames"},
       {"an unknown button", withFrames(header(), {{0.1, {{7, Source::Keyboard, true}}}}),
        "frame 1 changes an unknown button"},
       {"an unknown source", withSourceThree(withFrames(header(), {{0.1, {fireDown}}})),
