@@ -3,6 +3,7 @@
 #include "engine/core/FrameSource.h"
 
 #include <utility>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/platform.h"
@@ -21,7 +22,7 @@ constexpr double FirstStepSeconds = 1.0 / 60.0;
 void FrameSource::play(replay::Recording recording, bool unpaced, bool thenPlay) {
   kind_ = Kind::Replay;
   replay_ = std::move(recording);
-  replayAt_ = 0;
+  replayAt_ = replay_.firstFrame;
   unpaced_ = unpaced;
   thenPlay_ = thenPlay;
 }
@@ -33,12 +34,12 @@ void FrameSource::startClock(double now, double fixedStep) {
 }
 
 FrameSource::Turn FrameSource::turn() {
-  if (kind_ == Kind::Replay && replayAt_ >= replay_.frames.size()) {
+  if (kind_ == Kind::Replay && replayAt_ >= replay_.framesEnd) {
     if (!thenPlay_) return Turn::End;
     goLive();
   }
   if (kind_ != Kind::Replay || unpaced_) return Turn::Frame;
-  const double due = origin_ + replay_.frames[replayAt_].time;
+  const double due = origin_ + replay_.frameAt(replayAt_).time;
   const double now = platform::now();
   if (due > now + ReplayWaitStepSeconds) {
     platform::sleepUntil(now + ReplayWaitStepSeconds);
@@ -51,10 +52,9 @@ FrameSource::Turn FrameSource::turn() {
 double FrameSource::nextFrame(long frame) {
   double time = 0.0;
   if (kind_ == Kind::Replay) {
-    const replay::Frame& played = replay_.frames[replayAt_++];
-    for (size_t i = 0; i < played.changeCount; ++i) {
-      input::replayChange(replay_.changes[played.firstChange + i]);
-    }
+    const replay::Frame played = replay_.frameAt(replayAt_);
+    for (size_t i = 0; i < played.changeCount; ++i) input::replayChange(played.change(i));
+    replayAt_ = played.next;
     time = played.time;
   } else {
     input::applyScript(frame);
@@ -78,14 +78,15 @@ double FrameSource::clockTime() {
 }
 
 bool FrameSource::playedOut() const {
-  return kind_ == Kind::Replay && !thenPlay_ && replayAt_ >= replay_.frames.size();
+  return kind_ == Kind::Replay && !thenPlay_ && replayAt_ >= replay_.framesEnd;
 }
 
 // The replay has run out and the game goes on live, from the replay's last moment.
 void FrameSource::goLive() {
-  const double last = replay_.frames.empty() ? 0.0 : replay_.frames.back().time;
   kind_ = clockKind();
-  origin_ = platform::now() - last;
+  origin_ = platform::now() - replay_.lastTime;
+  // The live game plays on from the clock alone.
+  replay_.bytes = std::vector<unsigned char>();
   // The recorded player's hands come off the buttons; the live player's count from now.
   input::releaseAll(ButtonSource::Keyboard);
   input::releaseAll(ButtonSource::Pad);

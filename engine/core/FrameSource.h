@@ -59,7 +59,7 @@ class FrameSource {
   bool unpaced_ = false;
   bool thenPlay_ = false;
   replay::Recording replay_;
-  size_t replayAt_ = 0;  // the next of its frames
+  size_t replayAt_ = 0;  // where the next of its frames begins in its bytes
   // The game's time of the last frame, and its step from the one before.
   double lastTime_ = 0.0;
   double lastStep_ = 0.0;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "engine/qe.h"
 
@@ -31,6 +32,23 @@ uint64_t readLittleEndian(const unsigned char* at) {
   uint64_t value = 0;
   for (int i = 7; i >= 0; --i) value = value << 8 | at[i];
   return value;
+}
+
+double readTime(const unsigned char* at) {
+  const uint64_t bits = readLittleEndian(at);
+  double time = 0.0;
+  static_assert(sizeof bits == sizeof time, "a double is 8 bytes");
+  std::memcpy(&time, &bits, sizeof time);
+  return time;
+}
+
+// A change's byte as written; its source may be one there is not (3), for the reader to refuse.
+Change decodeChange(unsigned char byte) {
+  Change change;
+  change.button = byte & 31;
+  change.source = static_cast<Source>((byte >> 5) & 3);
+  change.held = (byte & 0x80) != 0;
+  return change;
 }
 
 // Whole-string decimal number, no sign, at most `high`.
@@ -63,6 +81,7 @@ class Reader {
     return false;
   }
   size_t left() const { return size_ - at_; }
+  size_t at() const { return at_; }
   const unsigned char* take(size_t count) {
     const unsigned char* here = data_ + at_;
     at_ += count;
@@ -170,6 +189,18 @@ const char* timeMisfit(double last, double time) {
   return nullptr;
 }
 
+Change Frame::change(size_t i) const { return decodeChange(changes[i]); }
+
+Frame Recording::frameAt(size_t at) const {
+  // 'F', the time, the count, the changes: as the reader found them.
+  Frame frame;
+  frame.time = readTime(bytes.data() + at + 1);
+  frame.changeCount = bytes[at + 9];
+  frame.changes = bytes.data() + at + 10;
+  frame.next = at + 10 + frame.changeCount;
+  return frame;
+}
+
 namespace {
 
 // What each source holds while the frames are read, so that every change must change something.
@@ -181,8 +212,8 @@ bool readEnd(Reader& reader, Recording& out, std::string& error) {
     error = "its end record is " + std::string(reader.left() < 8 ? "cut off" : "followed by more");
     return false;
   }
-  if (readLittleEndian(reader.take(8)) != out.frames.size()) {
-    error = "its end record counts other frames than the " + std::to_string(out.frames.size()) +
+  if (readLittleEndian(reader.take(8)) != out.frameCount) {
+    error = "its end record counts other frames than the " + std::to_string(out.frameCount) +
             " it holds";
     return false;
   }
@@ -191,17 +222,13 @@ bool readEnd(Reader& reader, Recording& out, std::string& error) {
 }
 
 // One button change of a frame, which must change what its source holds.
-bool readChange(unsigned char byte, Holds& held, const std::string& where, Recording& out,
-                std::string& error) {
-  Change change;
-  change.button = byte & 31;
-  const int source = (byte >> 5) & 3;
-  change.held = (byte & 0x80) != 0;
+bool readChange(unsigned char byte, Holds& held, const std::string& where, std::string& error) {
+  const Change change = decodeChange(byte);
+  const int source = static_cast<int>(change.source);
   if (!knownButton(change.button) || source >= SourceCount) {
     error = where + " changes an unknown button or a button of an unknown source";
     return false;
   }
-  change.source = static_cast<Source>(source);
   bool& was = held[change.button][source];
   if (was == change.held) {
     error =
@@ -209,69 +236,74 @@ bool readChange(unsigned char byte, Holds& held, const std::string& where, Recor
     return false;
   }
   was = change.held;
-  out.changes.push_back(change);
   return true;
 }
 
-// A frame record, its tag taken: its time, no earlier than the last frame's, and its changes.
+// A frame record, its tag taken: its time, which must fit after the last frame's, and its
+// changes.
 bool readFrame(Reader& reader, Holds& held, Recording& out, std::string& error) {
-  const std::string where = "frame " + std::to_string(out.frames.size() + 1);
+  const std::string where = "frame " + std::to_string(out.frameCount + 1);
   if (reader.left() < 9) {
     error = where + " is cut off";
     return false;
   }
-  const uint64_t bits = readLittleEndian(reader.take(8));
-  Frame frame;
-  std::memcpy(&frame.time, &bits, sizeof frame.time);
-  const double lastTime = out.frames.empty() ? 0.0 : out.frames.back().time;
-  if (const char* misfit = timeMisfit(lastTime, frame.time)) {
+  const double time = readTime(reader.take(8));
+  if (const char* misfit = timeMisfit(out.lastTime, time)) {
     error = where + "'s time " + misfit;
     return false;
   }
-  frame.changeCount = *reader.take(1);
-  if (reader.left() < frame.changeCount) {
+  const size_t changeCount = *reader.take(1);
+  if (reader.left() < changeCount) {
     error = where + "'s button changes run past the end of the file";
     return false;
   }
-  frame.firstChange = out.changes.size();
-  const unsigned char* bytes = reader.take(frame.changeCount);
-  for (size_t i = 0; i < frame.changeCount; ++i) {
-    if (!readChange(bytes[i], held, where, out, error)) return false;
+  const unsigned char* bytes = reader.take(changeCount);
+  for (size_t i = 0; i < changeCount; ++i) {
+    if (!readChange(bytes[i], held, where, error)) return false;
   }
-  out.frames.push_back(frame);
+  ++out.frameCount;
+  out.lastTime = time;
   return true;
 }
 
-}  // namespace
-
-bool parse(const unsigned char* data, size_t size, Recording& out, std::string& error) {
-  out = Recording{};
-  if (size > LargestFile) {
-    error = "it is larger than " + std::to_string(LargestFile >> 20) + " MiB";
-    return false;
-  }
-  Reader reader(data, size);
+// The header, then every frame record up to the end record or the end of the bytes.
+bool readAll(Recording& out, std::string& error) {
+  Reader reader(out.bytes.data(), out.bytes.size());
   if (!readHeader(reader, out, error)) return false;
+  out.firstFrame = reader.at();
   Holds held = {};
   while (reader.left() > 0) {
+    out.framesEnd = reader.at();
     const unsigned char tag = *reader.take(1);
-    if (tag == 'E') {
-      if (!readEnd(reader, out, error)) return false;
-      break;
-    }
+    if (tag == 'E') return readEnd(reader, out, error);
     if (tag != 'F') {
-      error = "frame " + std::to_string(out.frames.size() + 1) +
+      error = "frame " + std::to_string(out.frameCount + 1) +
               " is damaged (no frame record begins there)";
       return false;
     }
     if (!readFrame(reader, held, out, error)) return false;
   }
-  // Nothing to play: a run that never drew, or a file cut off in its first frame.
-  if (out.frames.empty()) {
-    error = "it holds no frames";
+  out.framesEnd = reader.at();
+  return true;
+}
+
+}  // namespace
+
+bool parse(std::vector<unsigned char> bytes, Recording& out, std::string& error) {
+  out = Recording{};
+  if (bytes.size() > LargestFile) {
+    error = "it is larger than " + std::to_string(LargestFile >> 20) + " MiB";
     return false;
   }
-  return true;
+  out.bytes = std::move(bytes);
+  bool ok = readAll(out, error);
+  // Nothing to play: a run that never drew, or a file cut off in its first frame.
+  if (ok && out.frameCount == 0) {
+    error = "it holds no frames";
+    ok = false;
+  }
+  if (!ok) out = Recording{};
+  return ok;
 }
 
 }  // namespace engine::replay

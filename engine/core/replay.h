@@ -45,19 +45,30 @@ struct Change {
   bool held = false;
 };
 
+// A frame of a recording that has been read, taken straight from the file's bytes.
 struct Frame {
   double time = 0.0;
-  size_t firstChange = 0;  // into Recording::changes
   size_t changeCount = 0;
+  const unsigned char* changes = nullptr;  // its changes' bytes, inside the recording's
+  size_t next = 0;  // where the next frame's record begins (Recording::framesEnd after the last)
+  Change change(size_t i) const;
 };
 
+// A read replay keeps the file's bytes, which the reader has checked record by record, and
+// plays its frames from them: a replay costs its own size and not a frame array besides.
 struct Recording {
   std::string program;  // the version that wrote it
   long engineInterface = 0;
   unsigned seed = 0;
-  std::vector<Frame> frames;
-  std::vector<Change> changes;
-  bool ended = false;  // false: cut off (the program was killed, say)
+  bool ended = false;     // false: cut off (the program was killed, say)
+  size_t frameCount = 0;  // at least 1
+  double lastTime = 0.0;  // the last frame's
+  std::vector<unsigned char> bytes;
+  size_t firstFrame = 0;  // where the first frame's record begins in bytes
+  size_t framesEnd = 0;   // and where the last one's ends
+
+  // The frame whose record begins at `at`: firstFrame, or a frame's next short of framesEnd.
+  Frame frameAt(size_t at) const;
 };
 
 // The header, up to and with the "frames" line.
@@ -71,7 +82,8 @@ void appendEnd(std::vector<unsigned char>& out, uint64_t frameCount);
 // can: the reader refuses it, and the recorder stops before writing it.
 const char* timeMisfit(double last, double time);
 
-// Reads a replay. On failure `error` says, in one line, what is wrong and where.
-bool parse(const unsigned char* data, size_t size, Recording& out, std::string& error);
+// Reads a replay, keeping its bytes. On failure `error` says, in one line, what is wrong and
+// where, and `out` holds nothing.
+bool parse(std::vector<unsigned char> bytes, Recording& out, std::string& error);
 
 }  // namespace engine::replay

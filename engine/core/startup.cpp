@@ -36,7 +36,7 @@ bool readReplay(Options& options) {
   std::vector<unsigned char> bytes;
   replay::Recording recording;
   if (!platform::readWholeFile(options.replay.c_str(), replay::LargestFile, bytes, reason) ||
-      !replay::parse(bytes.data(), bytes.size(), recording, reason)) {
+      !replay::parse(std::move(bytes), recording, reason)) {
     std::fprintf(stderr, "%s: cannot play the replay %s: %s\n", core.program.name,
                  options.replay.c_str(), reason.c_str());
     return false;

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stb_image.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -144,16 +145,18 @@ ProgramRun RunningProgram::wait(double timeoutSeconds) {
   if (pid_ > 0 && !collected_) {
     int status = 0;
     int waited = 0;
+    struct rusage usage {};
     // Poll in small steps; a hung program is killed rather than hanging the suite.
-    while ((waited = waitpid(pid_, &status, WNOHANG)) == 0 && timeoutSeconds > 0) {
+    while ((waited = wait4(pid_, &status, WNOHANG, &usage)) == 0 && timeoutSeconds > 0) {
       usleep(20000);
       timeoutSeconds -= 0.02;
     }
     if (waited == 0) {
       kill(pid_, SIGKILL);
-      waitpid(pid_, &status, 0);
+      wait4(pid_, &status, 0, &usage);
     }
     if (waited > 0 && WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
+    run.peakResidentKiB = usage.ru_maxrss;
   }
   collected_ = true;
   run.output = slurp(outPath_);

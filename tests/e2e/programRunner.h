@@ -10,6 +10,9 @@ struct ProgramRun {
   int exitStatus = -1;  // -1 when it did not exit normally
   std::string errors;   // standard error
   std::string output;   // standard output
+  // Its peak resident set in KiB (wait4's ru_maxrss). A spawned child starts from the
+  // test's own peak, so a test that measures keeps its own memory small.
+  long peakResidentKiB = 0;
 };
 
 // A virtual X display of our own, started with -displayfd so parallel tests never race for

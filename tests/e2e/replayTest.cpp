@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -97,6 +99,57 @@ TEST(Replays, AGameKilledMidPlayLeavesAReplayThatPlays) {
   const Picture end = replayed(display.name(), replay, {"--unpaced"}, "killed-end.png");
   EXPECT_EQ(end.width, 800);
   std::remove(replay.c_str());
+}
+
+// A replay of `frames` frames 1/60 s apart, none with a change, written as it goes so that
+// the test's own memory stays small (a spawned program's peak starts from it).
+void writeQuietReplay(const std::string& path, size_t frames) {
+  std::ofstream file(path, std::ios::binary);
+  file << "qe replay\nformat 1\nprogram 0.1.0\nengine 112\nseed 1\nframes\n";
+  std::vector<char> records;
+  for (size_t i = 1; i <= frames; ++i) {
+    const double time = static_cast<double>(i) / 60.0;
+    uint64_t bits = 0;
+    std::memcpy(&bits, &time, sizeof bits);
+    records.push_back('F');
+    for (int b = 0; b < 8; ++b) records.push_back(static_cast<char>(bits >> (8 * b)));
+    records.push_back(0);
+    if (records.size() >= (1u << 20) || i == frames) {
+      file.write(records.data(), static_cast<std::streamsize>(records.size()));
+      records.clear();
+    }
+  }
+}
+
+// What a replay costs is about its own size: the largest one taken, 64 MiB of frames (31
+// hours of them), raises the program's peak by at most twice that over a replay of 3 frames.
+TEST(Replays, TheLargestReplayCostsAtMostTwiceItsSize) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.ok());
+  const size_t largest = size_t(64) << 20;
+  const size_t header = 58;
+  const struct {
+    const char* name;
+    size_t frames;
+  } replays[] = {{"tiny.rpl", 3}, {"largest.rpl", (largest - header) / 10}};
+  long peak[2] = {};
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(replays[i].name);
+    const std::string path = temporaryPath(replays[i].name);
+    writeQuietReplay(path, replays[i].frames);
+    if (i == 1) {
+      ASSERT_GT(fileSize(path), largest - 10);
+    }
+    const ProgramRun run =
+        runProgram(Program, {"--replay", path, "--unpaced", "--frames", "2"}, display.name());
+    std::remove(path.c_str());
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    peak[i] = run.peakResidentKiB;
+  }
+  EXPECT_GT(peak[0], 0);
+  EXPECT_LE(peak[1] - peak[0], static_cast<long>(2 * largest / 1024))
+      << "peak " << peak[0] / 1024 << " MiB on a tiny replay, " << peak[1] / 1024
+      << " MiB on the largest";
 }
 
 // Games played by a person's keys at real speed (tests/replays/record-game.sh), each with the

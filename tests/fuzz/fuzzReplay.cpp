@@ -10,64 +10,65 @@
 #include "engine/core/replay.h"
 #include "fuzzChecks.h"
 
+using engine::replay::Frame;
+using engine::replay::Recording;
 using fuzzchecks::require;
 
 namespace {
 
-bool sameGame(const engine::replay::Recording& a, const engine::replay::Recording& b) {
-  if (a.program != b.program || a.engineInterface != b.engineInterface || a.seed != b.seed ||
-      a.ended != b.ended || a.frames.size() != b.frames.size() ||
-      a.changes.size() != b.changes.size()) {
-    return false;
+// Walks the frames as the loop plays them: every one within the limits, after the one before,
+// its changes of buttons there are; then writes them out again.
+std::vector<unsigned char> playAndWrite(const Recording& recording) {
+  const std::string head = engine::replay::header(
+      recording.program, static_cast<int>(recording.engineInterface), recording.seed);
+  std::vector<unsigned char> bytes(head.begin(), head.end());
+  double last = 0.0;
+  size_t count = 0;
+  for (size_t at = recording.firstFrame; at < recording.framesEnd;) {
+    const Frame frame = recording.frameAt(at);
+    require(engine::replay::timeMisfit(last, frame.time) == nullptr);
+    require(frame.time <= engine::replay::LongestRunSeconds &&
+            frame.time - last <= engine::replay::LongestStepSeconds);
+    last = frame.time;
+    std::vector<engine::replay::Change> changes;
+    for (size_t i = 0; i < frame.changeCount; ++i) {
+      changes.push_back(frame.change(i));
+      require(changes.back().button > 0 && changes.back().button < 32 &&
+              static_cast<int>(changes.back().source) < 3);
+    }
+    engine::replay::appendFrame(bytes, frame.time, changes);
+    require(frame.next > at);
+    at = frame.next;
+    ++count;
   }
-  for (size_t i = 0; i < a.frames.size(); ++i) {
-    if (a.frames[i].time != b.frames[i].time || a.frames[i].changeCount != b.frames[i].changeCount)
-      return false;
-  }
-  for (size_t i = 0; i < a.changes.size(); ++i) {
-    const engine::replay::Change& x = a.changes[i];
-    const engine::replay::Change& y = b.changes[i];
-    if (x.button != y.button || x.source != y.source || x.held != y.held) return false;
-  }
-  return true;
+  require(count > 0 && count == recording.frameCount && last == recording.lastTime);
+  if (recording.ended) engine::replay::appendEnd(bytes, recording.frameCount);
+  return bytes;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  engine::replay::Recording recording;
+  Recording recording;
   std::string error;
-  if (!engine::replay::parse(data, size, recording, error)) {
+  if (!engine::replay::parse(std::vector<unsigned char>(data, data + size), recording, error)) {
     require(fuzzchecks::plainText(error));
+    require(recording.bytes.empty() && recording.frameCount == 0);
     return 0;
   }
   require(error.empty());
-  double last = 0.0;
-  size_t next = 0;
-  for (const engine::replay::Frame& frame : recording.frames) {
-    require(std::isfinite(frame.time) && frame.time >= last);
-    last = frame.time;
-    require(frame.firstChange == next && frame.changeCount <= 255);
-    next += frame.changeCount;
-  }
-  require(next == recording.changes.size());
-  for (const engine::replay::Change& change : recording.changes) {
-    require(change.button > 0 && change.button < 32);
-  }
-  // Written out again, it reads as the same game.
-  const std::string head = engine::replay::header(
-      recording.program, static_cast<int>(recording.engineInterface), recording.seed);
-  std::vector<unsigned char> bytes(head.begin(), head.end());
-  for (const engine::replay::Frame& frame : recording.frames) {
-    const std::vector<engine::replay::Change> changes(
-        recording.changes.begin() + static_cast<std::ptrdiff_t>(frame.firstChange),
-        recording.changes.begin() +
-            static_cast<std::ptrdiff_t>(frame.firstChange + frame.changeCount));
-    engine::replay::appendFrame(bytes, frame.time, changes);
-  }
-  if (recording.ended) engine::replay::appendEnd(bytes, recording.frames.size());
-  engine::replay::Recording again;
-  require(engine::replay::parse(bytes.data(), bytes.size(), again, error));
-  require(sameGame(recording, again));
+  std::vector<unsigned char> bytes = playAndWrite(recording);
+  // Written out again, it reads as the same game: the same header and the same records.
+  Recording again;
+  require(engine::replay::parse(bytes, again, error));
+  require(again.program == recording.program &&
+          again.engineInterface == recording.engineInterface && again.seed == recording.seed &&
+          again.ended == recording.ended && again.frameCount == recording.frameCount);
+  require(std::vector<unsigned char>(
+              again.bytes.begin() + static_cast<std::ptrdiff_t>(again.firstFrame),
+              again.bytes.begin() + static_cast<std::ptrdiff_t>(again.framesEnd)) ==
+          std::vector<unsigned char>(
+              recording.bytes.begin() + static_cast<std::ptrdiff_t>(recording.firstFrame),
+              recording.bytes.begin() + static_cast<std::ptrdiff_t>(recording.framesEnd)));
   return 0;
 }
