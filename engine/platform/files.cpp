@@ -195,10 +195,10 @@ namespace {
 
 // Where a path that may not exist yet would be: its folder resolved, and its own name.
 std::string resolvedName(const char* path) {
-  const std::string name = path;
+  std::string name = path;
   const size_t slash = name.rfind('/');
-  const std::string folder = folderOf(name);
-  char* real = realpath(folder.c_str(), nullptr);
+  char* real = realpath(folderOf(name).c_str(), nullptr);
+  // A folder that is not there: the write will fail anyway, and the names are compared as given.
   if (real == nullptr) return name;
   std::string resolved =
       std::string(real) + "/" + name.substr(slash == std::string::npos ? 0 : slash + 1);
