@@ -34,9 +34,10 @@ int loadImage(const char*, const char*) { return 0; }
 int bindTexture(const char*) { return 0; }
 std::string programFolder(const char*, std::string&) { return "."; }
 bool fileExists(const char*) { return false; }
-bool createRecording(const char*, std::string&) { return true; }
+bool createRecording(const char*, const unsigned char*, size_t, std::string&) { return true; }
 bool appendRecording(const unsigned char*, size_t, std::string&) { return true; }
 void closeRecording() {}
+bool sameFile(const char*, const char*) { return false; }
 bool readWholeFile(const char*, size_t, std::vector<unsigned char>&, std::string& reason) {
   reason = "no files here";
   return false;

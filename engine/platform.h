@@ -102,12 +102,22 @@ std::string programFolder(const char* invokedAs, std::string& reason);
 // Whether something exists at the path (a data file, before it is opened).
 bool fileExists(const char* path);
 
-// A replay being recorded: the file is created (replacing what was there) and then written
-// straight through, a frame at a time, so that what is on the disk ends at a whole frame
-// whenever the program stops. On failure `reason` says why.
-bool createRecording(const char* path, std::string& reason);
+// A replay being recorded, written straight through a record at a time, so that what is on the
+// disk ends at a whole record whenever the program stops. createRecording makes sure, before the
+// window opens, that the file can be made and take the header, yet leaves what is under the
+// name as it is: a regular file (or none yet) is made beside the name at the first
+// appendRecording, with the header and that first frame, and renamed over the name once they
+// are on the disk; a device or a pipe named on purpose is written in place from the start (a
+// pipe nobody reads is refused, not waited on). A write that fails leaves the file ending at
+// the record before it. On failure `reason` says why.
+bool createRecording(const char* path, const unsigned char* header, size_t size,
+                     std::string& reason);
 bool appendRecording(const unsigned char* bytes, size_t size, std::string& reason);
+// Closes the file; one that never had a frame was never put under its name.
 void closeRecording();
+// Whether two paths name one file: the same file when both exist (a link, a path through
+// another folder), else the same name in the same folder once the folders are resolved.
+bool sameFile(const char* a, const char* b);
 // Reads a whole regular file, refusing one larger than maxBytes (a replay to play).
 bool readWholeFile(const char* path, size_t maxBytes, std::vector<unsigned char>& bytes,
                    std::string& reason);

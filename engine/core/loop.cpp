@@ -193,10 +193,16 @@ void present(Run& run) {
 }
 
 void endRun(const Run& run) {
-  core.recorder.end(run.frame);
+  core.recorder.end();
   if (core.paused) resume();
   pause::forget();
-  if (run.drew && !platform::writeScreenshot(core.options.screenshot.c_str())) {
+  const std::string& screenshot = core.options.screenshot;
+  if (screenshot.empty()) return;
+  if (!run.drew) {
+    // Ended before its first frame (a replay of none, a quit at once): asked for, and not there.
+    platform::writeLog(("screenshot: cannot write " + screenshot + ": no frame was drawn").c_str());
+    core.screenshotFailed = true;
+  } else if (!platform::writeScreenshot(screenshot.c_str())) {
     core.screenshotFailed = true;
   }
 }

@@ -67,10 +67,31 @@ bool openRecording(Options& options) {
   return true;
 }
 
+// One file named for two outputs, or for an output and the replay played, would end the run
+// with one of them written over the other: refused with one line.
+bool filesApart(const Options& options) {
+  const struct {
+    const char* option;
+    const std::string& path;
+  } screenshot = {"--screenshot", options.screenshot},
+    others[] = {{"--record", options.record}, {"--replay", options.replay}};
+  if (screenshot.path.empty()) return true;
+  for (const auto& other : others) {
+    if (other.path.empty() || !platform::sameFile(other.path.c_str(), screenshot.path.c_str())) {
+      continue;
+    }
+    std::fprintf(stderr, "%s: %s and %s name the same file (%s and %s)\n", core.program.name,
+                 other.option, screenshot.option, other.path.c_str(), screenshot.path.c_str());
+    return false;
+  }
+  return true;
+}
+
 // Opens the replay to record into, or reads the one to play, before the window opens: a
 // file that will not do ends the run with one line. Returns the exit status for that, or 0.
 int prepareReplay() {
   Options& options = core.options;
+  if (!filesApart(options)) return 2;
   if (!options.replay.empty() && !readReplay(options)) return 2;
   if (!options.record.empty() && !openRecording(options)) return OutputFailedStatus;
   return 0;
@@ -113,12 +134,15 @@ int qeEntryPoint(int argc, char** argv, QeGameMain gameMain, int interfaceVersio
   engine::memory::failAllocation(core.options.failAlloc);
   if (!engine::platform::start(argc, argv, program.name, core.width, core.height,
                                core.options.fullScreen)) {
+    core.recorder.discard();
     return 1;
   }
   core.muted = core.options.mute;
   if (core.muted) engine::platform::muteSound(true);
   core.source.startClock(engine::platform::now(), core.options.fixedDt);
   int result = gameMain();
+  // A game that returned without running its loop.
+  core.recorder.discard();
   engine::platform::stop();
   // The run itself went well, but what it was asked to write is not there.
   if (result == 0 && (core.screenshotFailed || core.recorder.failed())) {

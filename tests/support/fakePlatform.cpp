@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 #include "engine/platform.h"
 
 namespace fakeplatform {
@@ -120,9 +122,17 @@ std::string programFolder(const char*, std::string&) { return state().programFol
 // The tests that need files make real ones.
 bool fileExists(const char* path) { return access(path, F_OK) == 0; }
 
-bool createRecording(const char* path, std::string&) {
-  state().recordingInto = path;
-  state().files[path].clear();
+// As the desktop's: what was under the name stays until the first frame is written.
+bool createRecording(const char* path, const unsigned char* header, size_t size,
+                     std::string& reason) {
+  fakeplatform::State& fake = state();
+  if (fake.recordingWritesBeforeFull == 0) {
+    reason = "No space left on device";
+    return false;
+  }
+  if (fake.recordingWritesBeforeFull > 0) --fake.recordingWritesBeforeFull;
+  fake.recordingInto = path;
+  fake.recordingHeader.assign(header, header + size);
   return true;
 }
 
@@ -133,11 +143,22 @@ bool appendRecording(const unsigned char* bytes, size_t size, std::string& reaso
     return false;
   }
   if (fake.recordingWritesBeforeFull > 0) --fake.recordingWritesBeforeFull;
-  fake.files[fake.recordingInto].insert(fake.files[fake.recordingInto].end(), bytes, bytes + size);
+  std::vector<unsigned char>& file = fake.files[fake.recordingInto];
+  if (!fake.recordingHeader.empty()) file = std::move(fake.recordingHeader);
+  fake.recordingHeader.clear();
+  file.insert(file.end(), bytes, bytes + size);
   return true;
 }
 
-void closeRecording() { state().recordingInto.clear(); }
+void closeRecording() {
+  state().recordingInto.clear();
+  state().recordingHeader.clear();
+}
+
+bool sameFile(const char* a, const char* b) {
+  return std::string(a) == b || state().sameFiles.count({a, b}) > 0 ||
+         state().sameFiles.count({b, a}) > 0;
+}
 
 bool readWholeFile(const char* path, size_t maxBytes, std::vector<unsigned char>& bytes,
                    std::string& reason) {

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/platform.h"
@@ -55,9 +57,13 @@ struct State {
   // Files, in memory: what readWholeFile reads and what a recording writes.
   std::map<std::string, std::vector<unsigned char>> files;
   std::string recordingInto;  // empty: no recording open
+  // A recording's header, until its first frame puts it under its name.
+  std::vector<unsigned char> recordingHeader;
   // Writes to a recording that succeed before every one after fails, as on a full disk;
   // < 0: they never fail.
   long recordingWritesBeforeFull = -1;
+  // Paths sameFile takes for one file besides equal ones (a link, say), either way round.
+  std::set<std::pair<std::string, std::string>> sameFiles;
 };
 
 State& state();

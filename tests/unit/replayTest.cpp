@@ -366,7 +366,8 @@ TEST_F(Replay, AReplayThatCannotBeWrittenEndsTheRunWithStatusFour) {
   EXPECT_EQ(seen.size(), 9u) << "the game went on";
   ASSERT_EQ(fakeplatform::state().log.size(), 1u);
   EXPECT_EQ(fakeplatform::state().log[0],
-            "game: the replay full.rpl is cut short: No space left on device");
+            "game: the replay full.rpl is cut short after 5 frames (0.1 s): No space left on "
+            "device");
   const std::vector<Seen> recorded(seen.begin(), seen.begin() + 5);
   fresh();
   EXPECT_EQ(run({"--replay", "full.rpl", "--unpaced"}), 0);
