@@ -199,9 +199,9 @@ TEST_F(Replay, ARecordingHoldsNoTimeItsReaderWouldRefuse) {
   EXPECT_EQ(seen.size(), 2190u) << "the game went on";
   const std::vector<Seen> recorded(seen.begin(), seen.begin() + 2184);
   EXPECT_EQ(fakeplatform::state().log,
-            std::vector<std::string>{"game: the replay long.rpl is cut short: a frame's time is "
-                                     "past the longest a replay holds, 131072 seconds (36 hours "
-                                     "24 minutes)"});
+            std::vector<std::string>{"game: the replay long.rpl is cut short after 2,184 frames "
+                                     "(131040.0 s): a frame's time is past the longest a replay "
+                                     "holds, 131072 seconds (36 hours 24 minutes)"});
   fresh();
   EXPECT_EQ(run({"--replay", "long.rpl", "--unpaced"}), 0);
   EXPECT_EQ(seen, recorded);
