@@ -4,7 +4,8 @@
 // broken), the program says so in one line and ends with status 1: through Xlib's I/O error
 // handler, or, where the GL driver crashes on the dead connection first (as Mesa's GLX can
 // while the window opens), through a crash handler that finds our connection closed by the
-// server.
+// server. It also watches the game's window: another client may destroy it without asking
+// (a window manager's kill, `xdotool windowclose`), and that is the window closed.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -22,6 +23,12 @@ namespace engine::platform {
 namespace {
 
 constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGABRT};
+// GLX's errors about drawables, as offsets from the server's first GLX error: the protocol's
+// numbers (its header, glxproto.h, cannot be included on its own).
+constexpr int GlxBadDrawable = 2;
+constexpr int GlxBadCurrentWindow = 5;
+constexpr int GlxBadCurrentDrawable = 11;
+constexpr int GlxBadWindow = 12;
 
 struct Watch {
   Display* display = nullptr;
@@ -30,6 +37,11 @@ struct Watch {
   std::string displayClosed;
   struct sigaction previous[sizeof CrashSignals / sizeof CrashSignals[0]] = {};
   bool handlersSet = false;
+  XErrorHandler previousErrorHandler = nullptr;
+  int glxErrorBase = -1;  // the server's first GLX error code, -1 without GLX
+  unsigned long window = 0;
+  bool windowGone = false;    // destroyed, by whoever
+  bool goneReported = false;  // and the Quit for it queued
 };
 
 Watch watch;
@@ -66,6 +78,29 @@ void onCrash(int signal) {
   if (signal == SIGABRT) raise(signal);
 }
 
+// Errors that say a window or drawable is not there (any more). GLX has its own for the
+// drawables it made for the window.
+bool aboutAMissingDrawable(const XErrorEvent& error) {
+  const int code = error.error_code;
+  if (code == BadWindow || code == BadDrawable) return true;
+  const int glx = code - watch.glxErrorBase;
+  return watch.glxErrorBase >= 0 && (glx == GlxBadDrawable || glx == GlxBadWindow ||
+                                     glx == GlxBadCurrentWindow || glx == GlxBadCurrentDrawable);
+}
+
+// Xlib calls this for every connection's errors, freeglut's and the GL driver's too, and by
+// default prints five lines and exits. Once the game's window is gone, the requests already on
+// their way to it (a swap, freeglut's own clean-up) fail, and that is no fault: it is the window
+// closed. Anything else is left to the handler before ours.
+int onRequestFailed(Display* display, XErrorEvent* error) {
+  const bool aboutOurWindow = watch.window != 0 && error->resourceid == watch.window;
+  if (aboutAMissingDrawable(*error) && (watch.windowGone || aboutOurWindow)) {
+    watch.windowGone = watch.windowGone || aboutOurWindow;
+    return 0;
+  }
+  return watch.previousErrorHandler != nullptr ? watch.previousErrorHandler(display, error) : 0;
+}
+
 // The display freeglut will open: its -display option, else $DISPLAY.
 const char* displayName(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; ++i) {
@@ -83,6 +118,13 @@ void backend::watchDisplay(int argc, char** argv, const char* programName) {
   // Without a connection freeglut will say that there is no display.
   if (watch.display == nullptr) return;
   watch.socket = ConnectionNumber(watch.display);
+  watch.previousErrorHandler = XSetErrorHandler(onRequestFailed);
+  int opcode = 0;
+  int firstEvent = 0;
+  int firstError = 0;
+  if (XQueryExtension(watch.display, "GLX", &opcode, &firstEvent, &firstError)) {
+    watch.glxErrorBase = firstError;
+  }
   struct sigaction crash {};
   crash.sa_handler = onCrash;
   sigemptyset(&crash.sa_mask);
@@ -103,7 +145,10 @@ void backend::unwatchDisplay() {
       sigaction(CrashSignals[i], &watch.previous[i], nullptr);
     }
   }
-  if (watch.display != nullptr) XCloseDisplay(watch.display);
+  if (watch.display != nullptr) {
+    XCloseDisplay(watch.display);
+    XSetErrorHandler(watch.previousErrorHandler);
+  }
   watch = Watch{};
 }
 
@@ -111,18 +156,26 @@ Display* backend::ownDisplay() { return watch.display; }
 
 void backend::watchWindow(unsigned long window) {
   // Key presses reach every client that asks for them, so freeglut still has its own.
+  // StructureNotifyMask for its destruction, which freeglut reports to nobody.
   if (watch.display == nullptr) return;
-  XSelectInput(watch.display, window, FocusChangeMask | KeyPressMask | KeyReleaseMask);
+  watch.window = window;
+  XSelectInput(watch.display, window,
+               FocusChangeMask | KeyPressMask | KeyReleaseMask | StructureNotifyMask);
   // A held key then repeats as presses alone, which the keyboard takes for the one press,
   // rather than as a release and a press each time. Only this connection's events change.
   XkbSetDetectableAutoRepeat(watch.display, True, nullptr);
 }
 
+bool backend::watchedWindowGone() { return watch.windowGone; }
+
 void backend::pumpWatchedWindow() {
   if (watch.display == nullptr) return;
-  while (XPending(watch.display) > 0) {
+  while (!watch.windowGone && XPending(watch.display) > 0) {
     XEvent event;
     XNextEvent(watch.display, &event);
+    if (event.type == DestroyNotify && event.xdestroywindow.window == watch.window) {
+      watch.windowGone = true;
+    }
     // Focus passing within the window, or held by a grab for a moment (a window manager's
     // key binding, say), is not the player going elsewhere.
     const bool passing = event.xfocus.detail == NotifyInferior || event.xfocus.mode == NotifyGrab ||
@@ -139,6 +192,12 @@ void backend::pumpWatchedWindow() {
         releaseKey(Key::Pause);
       }
     }
+  }
+  // Seen here or in a request that failed on it.
+  if (watch.windowGone && !watch.goneReported) {
+    watch.goneReported = true;
+    releaseAllKeys();
+    report({Event::Kind::Quit});
   }
 }
 

@@ -89,7 +89,9 @@ void nameWindowClass() {
 
 }  // namespace
 
-bool backend::windowAlive() { return state.window != 0 && !state.closed; }
+bool backend::windowAlive() {
+  return state.window != 0 && !state.closed && !backend::watchedWindowGone();
+}
 
 bool backend::openWindow(int argc, char** argv, const char* name, int width, int height,
                          bool fullScreen) {
@@ -137,7 +139,7 @@ void backend::closeWindow() {
 }
 
 void backend::pumpWindowEvents() {
-  if (!state.open || state.closed) return;
+  if (!state.open || !windowAlive()) return;
   glutMainLoopEvent();
   if (state.fullScreenPending && windowAlive()) {
     state.fullScreenPending = false;

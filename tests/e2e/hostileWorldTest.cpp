@@ -23,6 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string Program = VORLANE_PROGRAM;
+const std::string Title = "Vorlane Homage - by Quillon";
 // A silent device that always opens, so that no line of the sound's own comes in between.
 const std::vector<std::string> SilentSound = {"SDL_AUDIODRIVER=dummy"};
 // A device that refuses to open, for a log line at start-up.
@@ -96,6 +97,53 @@ TEST(HostileWorld, TheDisplayClosingEndsTheRunInOneLine) {
       const bool closed = said[0] == "vorlane: the display closed";
       const bool never = said[0].rfind("vorlane: cannot open the display", 0) == 0;
       EXPECT_TRUE(closed || (never && moment < 0.3)) << said[0];
+    }
+  }
+}
+
+// The replay's end record, 'E' and the frame count, closes a run that ended as it should.
+bool endsWithItsEndRecord(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes(std::istreambuf_iterator<char>(in), {});
+  if (bytes.size() < 9 || bytes[bytes.size() - 9] != 'E') return false;
+  unsigned long long frames = 0;
+  for (int i = 7; i >= 0; --i) {
+    frames = frames << 8 | static_cast<unsigned char>(bytes[bytes.size() - 8 + size_t(i)]);
+  }
+  // Each frame record takes 10 bytes at least; a window gone before the first has none.
+  return frames <= bytes.size() / 10;
+}
+
+// Another client may destroy the window without asking (`xdotool windowclose`, a window
+// manager's kill): that is the window closed, early or late, and the run ends as a close does.
+TEST(HostileWorld, AWindowDestroyedByAnotherClientEndsTheRunAsAClose) {
+  for (const bool drawn : {false, true}) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      SCOPED_TRACE(std::string(drawn ? "after drawing" : "as it appears") + ", attempt " +
+                   std::to_string(attempt));
+      VirtualDisplay display;
+      ASSERT_TRUE(display.ok());
+      const std::string shot = temporaryPath("destroyed.png");
+      const std::string replay = temporaryPath("destroyed.rpl");
+      std::remove(shot.c_str());
+      RunningProgram running(Program, {"--record", replay, "--screenshot", shot}, display.name(),
+                             SilentSound);
+      const unsigned long window = findWindow(display.name(), Title, 30.0);
+      ASSERT_NE(window, 0u) << "the window never appeared";
+      if (drawn) {
+        ASSERT_TRUE(waitForDrawing(display.name(), 30.0));
+      }
+      ASSERT_TRUE(destroyWindow(display.name(), window));
+      const ProgramRun run = running.wait(30.0);
+      EXPECT_EQ(run.exitStatus, 0) << "hung, crashed or failed: " << run.errors;
+      EXPECT_LE(lines(run.errors).size(), 1u) << run.errors;
+      EXPECT_TRUE(endsWithItsEndRecord(replay));
+      // The last frame is kept, as on any close: once one was drawn, there is one to keep.
+      if (drawn) {
+        EXPECT_EQ(readPicture(shot).width, 800);
+      }
+      std::remove(shot.c_str());
+      std::remove(replay.c_str());
     }
   }
 }

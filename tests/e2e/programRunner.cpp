@@ -280,6 +280,15 @@ bool closeWindow(const std::string& displayName, unsigned long window) {
   return sent != 0;
 }
 
+bool destroyWindow(const std::string& displayName, unsigned long window) {
+  Display* display = XOpenDisplay(displayName.c_str());
+  if (!display) return false;
+  XDestroyWindow(display, window);
+  XSync(display, False);
+  XCloseDisplay(display);
+  return true;
+}
+
 bool sendKey(const std::string& displayName, unsigned long window, const char* keysym) {
   Display* display = XOpenDisplay(displayName.c_str());
   if (!display) return false;

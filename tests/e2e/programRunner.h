@@ -87,6 +87,9 @@ unsigned long findWindow(const std::string& display, const std::string& title,
 bool waitForDrawing(const std::string& display, double timeoutSeconds);
 bool pressKey(const std::string& display, unsigned long window, const char* keysym);
 bool closeWindow(const std::string& display, unsigned long window);
+// Destroys the window from a connection of its own, as `xdotool windowclose` or a killing
+// window manager does: without asking the program.
+bool destroyWindow(const std::string& display, unsigned long window);
 // Holds a key down on the server for the given time, as a player's finger would, the window
 // given the focus first.
 bool holdKey(const std::string& display, unsigned long window, const char* keysym, double seconds);
