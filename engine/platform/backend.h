@@ -30,8 +30,12 @@ bool windowAlive();
 void pumpWindowEvents();
 
 // Our own connection to the X server (displayWatch.cpp), opened before freeglut's, and the
-// handlers that turn the server's going away into one line and exit status 1.
+// handlers that turn the server's going away into one line and exit status 1. A display that
+// cannot be opened ends the process there, with one line and status 1: no server, or the
+// server's reason for refusing.
 void watchDisplay(int argc, char** argv, const char* programName);
+// Says that there is no X server to open and ends the process with status 1.
+[[noreturn]] void reportNoDisplay(const char* programName);
 // After freeglut has connected: it sets an I/O error handler of its own.
 void keepWatchingDisplay();
 void unwatchDisplay();

@@ -9,12 +9,15 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
 
 #include "engine/platform/backend.h"
@@ -35,6 +38,8 @@ struct Watch {
   int socket = -1;
   // The line, made up front: a signal handler cannot build strings.
   std::string displayClosed;
+  // Where standard error really is: elsewhere while Xlib's own words are being caught.
+  int standardError = STDERR_FILENO;
   struct sigaction previous[sizeof CrashSignals / sizeof CrashSignals[0]] = {};
   bool handlersSet = false;
   XErrorHandler previousErrorHandler = nullptr;
@@ -49,7 +54,7 @@ Watch watch;
 }  // namespace
 
 [[noreturn]] void backend::reportDisplayClosed() {
-  if (write(STDERR_FILENO, watch.displayClosed.data(), watch.displayClosed.size()) < 0) {
+  if (write(watch.standardError, watch.displayClosed.data(), watch.displayClosed.size()) < 0) {
     // Standard error is gone too; the exit status still says it.
   }
   _exit(1);
@@ -109,14 +114,81 @@ const char* displayName(int argc, char** argv) {
   return nullptr;
 }
 
+// Xlib prints a server's reason for refusing a connection to standard error itself, with
+// blank lines, before XOpenDisplay fails. It is caught here, from a pipe standing in for
+// standard error meanwhile, to be said once in the program's own line; nothing else runs yet.
+Display* openDisplayHearingWhy(const char* name, std::string& said) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return XOpenDisplay(name);
+  std::fflush(stderr);
+  const int standardError = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  Display* display = nullptr;
+  if (standardError >= 0 && dup2(ends[1], STDERR_FILENO) >= 0) {
+    // A server going away meanwhile is still said where it can be read.
+    watch.standardError = standardError;
+    // A full pipe drops the rest rather than blocking: a reason is one line.
+    display = XOpenDisplay(name);
+    std::fflush(stderr);
+    dup2(standardError, STDERR_FILENO);
+    watch.standardError = STDERR_FILENO;
+  } else {
+    display = XOpenDisplay(name);
+  }
+  if (standardError >= 0) close(standardError);
+  close(ends[1]);
+  char buffer[512];
+  for (ssize_t got = 0; (got = read(ends[0], buffer, sizeof buffer)) > 0;) {
+    said.append(buffer, static_cast<size_t>(got));
+  }
+  close(ends[0]);
+  return display;
+}
+
+// What Xlib said, as one line: older versions add lines of their own around the server's.
+std::string reasonIn(const std::string& said) {
+  std::istringstream in(said);
+  std::string reason;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("Xlib:", 0) == 0) line.erase(0, 5);
+    line.erase(0, line.find_first_not_of(" \t"));
+    line.erase(line.find_last_not_of(" \t\r") + 1);
+    if (line.empty() || line.find("refused by server") != std::string::npos) continue;
+    reason += (reason.empty() ? "" : "; ") + line;
+  }
+  return reason;
+}
+
+[[noreturn]] void cannotOpen(const char* name, const std::string& said, const char* programName) {
+  if (said.empty()) backend::reportNoDisplay(programName);
+  const std::string reason = reasonIn(said);
+  const char* shown = XDisplayName(name);
+  std::fprintf(stderr,
+               "%s: cannot open the display %s: the X server refused the connection%s%s%s\n",
+               programName, shown != nullptr ? shown : "", reason.empty() ? "" : " (",
+               reason.c_str(), reason.empty() ? "" : ")");
+  std::fflush(nullptr);
+  std::_Exit(1);
+}
+
 }  // namespace
+
+[[noreturn]] void backend::reportNoDisplay(const char* programName) {
+  std::fprintf(stderr,
+               "%s: cannot open the display (no X server): run it from a desktop session or "
+               "under xvfb-run\n",
+               programName);
+  std::fflush(nullptr);
+  std::_Exit(1);
+}
 
 void backend::watchDisplay(int argc, char** argv, const char* programName) {
   watch.displayClosed = std::string(programName) + ": the display closed\n";
   XSetIOErrorHandler(onConnectionBroken);
-  watch.display = XOpenDisplay(displayName(argc, argv));
-  // Without a connection freeglut will say that there is no display.
-  if (watch.display == nullptr) return;
+  const char* name = displayName(argc, argv);
+  std::string said;
+  watch.display = openDisplayHearingWhy(name, said);
+  // freeglut would only try again, and say less.
+  if (watch.display == nullptr) cannotOpen(name, said, programName);
   watch.socket = ConnectionNumber(watch.display);
   watch.previousErrorHandler = XSetErrorHandler(onRequestFailed);
   int opcode = 0;

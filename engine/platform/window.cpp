@@ -38,14 +38,10 @@ void onGlutError(const char* format, va_list args) {
   if (backend::displayGone()) backend::reportDisplayClosed();
   char message[512];
   std::vsnprintf(message, sizeof message, format, args);
-  if (std::strstr(message, "open display") != nullptr) {
-    std::fprintf(stderr,
-                 "%s: cannot open the display (no X server): run it from a desktop session or "
-                 "under xvfb-run\n",
-                 programName.c_str());
-  } else {
-    std::fprintf(stderr, "%s: freeglut: %s\n", programName.c_str(), message);
-  }
+  // Our own connection came first; the server can still go before freeglut's.
+  if (std::strstr(message, "open display") != nullptr)
+    backend::reportNoDisplay(programName.c_str());
+  std::fprintf(stderr, "%s: freeglut: %s\n", programName.c_str(), message);
   std::fflush(nullptr);
   std::_Exit(1);
 }

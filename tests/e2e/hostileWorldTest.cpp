@@ -148,6 +148,46 @@ TEST(HostileWorld, AWindowDestroyedByAnotherClientEndsTheRunAsAClose) {
   }
 }
 
+// A display that cannot be opened is said in one line, with status 1: one with no server says
+// so, and one whose server refuses the connection says what the server said.
+TEST(HostileWorld, ADisplayThatCannotBeOpenedIsSaidInOneLine) {
+  struct Case {
+    const char* name;
+    const char* serverCookie;  // null: no server at all
+    const char* ourCookie;     // empty: none
+    const char* saying;        // what the one line says
+  };
+  const Case cases[] = {
+      {"no server", nullptr, "", "vorlane: cannot open the display (no X server)"},
+      {"no cookie", "0123456789abcdef", "", "the X server refused the connection (Author"},
+      {"a wrong cookie", "0123456789abcdef", "fedcba9876543210",
+       "the X server refused the connection (Invalid MIT-MAGIC-COOKIE-1 key)"},
+  };
+  const std::string serverAuth = temporaryPath("server.auth");
+  const std::string ourAuth = temporaryPath("our.auth");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(writeAuthorization(serverAuth, c.serverCookie ? c.serverCookie : ""));
+    ASSERT_TRUE(writeAuthorization(ourAuth, c.ourCookie));
+    VirtualDisplay display("1024x768", serverAuth);
+    ASSERT_TRUE(display.ok());
+    const std::string name = display.name();
+    if (c.serverCookie == nullptr) display.stop();
+    std::vector<std::string> environment = SilentSound;
+    environment.push_back("XAUTHORITY=" + ourAuth);
+    const ProgramRun run = runProgram(Program, {"--frames", "3"}, name, environment);
+    EXPECT_EQ(run.exitStatus, 1);
+    const std::vector<std::string> said = lines(run.errors);
+    ASSERT_EQ(said.size(), 1u) << run.errors;
+    EXPECT_NE(said[0].find(c.saying), std::string::npos) << said[0];
+    if (c.serverCookie != nullptr) {
+      EXPECT_EQ(said[0].rfind("vorlane: cannot open the display " + name + ": ", 0), 0u) << said[0];
+    }
+  }
+  std::remove(serverAuth.c_str());
+  std::remove(ourAuth.c_str());
+}
+
 TEST(HostileWorld, WhatCannotBeWrittenIsReportedWithStatusFour) {
   VirtualDisplay display;
   ASSERT_TRUE(display.ok());
