@@ -189,6 +189,8 @@ void backend::watchDisplay(int argc, char** argv, const char* programName) {
   watch.display = openDisplayHearingWhy(name, said);
   // freeglut would only try again, and say less.
   if (watch.display == nullptr) cannotOpen(name, said, programName);
+  // A warning of a connection that opened is passed on as it was.
+  if (!said.empty()) std::fputs(said.c_str(), stderr);
   watch.socket = ConnectionNumber(watch.display);
   watch.previousErrorHandler = XSetErrorHandler(onRequestFailed);
   int opcode = 0;

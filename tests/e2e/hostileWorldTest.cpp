@@ -1,7 +1,8 @@
 // The real program started and run as a hostile world would have it: without its standard
-// descriptors, with a reader that has gone, with the X server going away under it, writing to
-// a full disk, from a path longer than the kernel will name. It never hangs, never crashes and
-// never reports a failure as a success.
+// descriptors, with a reader that has gone, with the X server going away under it or refusing
+// it, with its window destroyed by another client, writing to a full disk, from a path longer
+// than the kernel will name. It never hangs, never crashes and never reports a failure as a
+// success.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
