@@ -146,8 +146,11 @@ void backend::pumpWindowEvents() {
 void toggleFullScreen() {
   if (!backend::windowAlive()) return;
   if (glutGet(GLUT_FULL_SCREEN) == 0) {
-    state.windowedWidth = glutGet(GLUT_WINDOW_WIDTH);
-    state.windowedHeight = glutGet(GLUT_WINDOW_HEIGHT);
+    int width = 0;
+    int height = 0;
+    if (!windowSize(&width, &height)) return;
+    state.windowedWidth = width;
+    state.windowedHeight = height;
     glutFullScreen();
     return;
   }
@@ -177,8 +180,13 @@ void presentFrame() {
 
 bool windowSize(int* width, int* height) {
   if (!backend::windowAlive() || width == nullptr || height == nullptr) return false;
-  *width = glutGet(GLUT_WINDOW_WIDTH);
-  *height = glutGet(GLUT_WINDOW_HEIGHT);
+  const int reportedWidth = glutGet(GLUT_WINDOW_WIDTH);
+  const int reportedHeight = glutGet(GLUT_WINDOW_HEIGHT);
+  // Asked of a window another client has just destroyed, the server fails and freeglut hands
+  // back whatever it had; the failure marks the window gone, and the answer counts only before.
+  if (!backend::windowAlive()) return false;
+  *width = reportedWidth;
+  *height = reportedHeight;
   return true;
 }
 
