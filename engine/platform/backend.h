@@ -30,18 +30,25 @@ bool windowAlive();
 void pumpWindowEvents();
 
 // Our own connection to the X server (displayWatch.cpp), opened before freeglut's, and the
-// handlers that turn the server's going away into one line and exit status 1.
+// handlers that turn the server's going away into one line and exit status 1. A display that
+// cannot be opened ends the process there, with one line and status 1: no server, or the
+// server's reason for refusing.
 void watchDisplay(int argc, char** argv, const char* programName);
+// Says that there is no X server to open and ends the process with status 1.
+[[noreturn]] void reportNoDisplay(const char* programName);
 // After freeglut has connected: it sets an I/O error handler of its own.
 void keepWatchingDisplay();
 void unwatchDisplay();
 // Our own connection, for reading the keymap; null when there is none.
 _XDisplay* ownDisplay();
 // Watches the game's window on our own connection for what freeglut does not report: the
-// keyboard's focus coming and going, and the Pause key.
+// keyboard's focus coming and going, the Pause key, and the window destroyed by another client.
 void watchWindow(unsigned long window);
-// Reports what our own connection has seen since the last call.
+// Reports what our own connection has seen since the last call; the window destroyed is a Quit.
 void pumpWatchedWindow();
+// True once the game's window is gone from the server, destroyed by another client: nothing
+// may draw to it or ask about it any more.
+bool watchedWindowGone();
 // True once the server has closed our connection: it has gone. Safe in a signal handler.
 bool displayGone();
 // Says that the display closed and ends the process with status 1.

@@ -38,14 +38,10 @@ void onGlutError(const char* format, va_list args) {
   if (backend::displayGone()) backend::reportDisplayClosed();
   char message[512];
   std::vsnprintf(message, sizeof message, format, args);
-  if (std::strstr(message, "open display") != nullptr) {
-    std::fprintf(stderr,
-                 "%s: cannot open the display (no X server): run it from a desktop session or "
-                 "under xvfb-run\n",
-                 programName.c_str());
-  } else {
-    std::fprintf(stderr, "%s: freeglut: %s\n", programName.c_str(), message);
-  }
+  // Our own connection came first; the server can still go before freeglut's.
+  if (std::strstr(message, "open display") != nullptr)
+    backend::reportNoDisplay(programName.c_str());
+  std::fprintf(stderr, "%s: freeglut: %s\n", programName.c_str(), message);
   std::fflush(nullptr);
   std::_Exit(1);
 }
@@ -89,7 +85,9 @@ void nameWindowClass() {
 
 }  // namespace
 
-bool backend::windowAlive() { return state.window != 0 && !state.closed; }
+bool backend::windowAlive() {
+  return state.window != 0 && !state.closed && !backend::watchedWindowGone();
+}
 
 bool backend::openWindow(int argc, char** argv, const char* name, int width, int height,
                          bool fullScreen) {
@@ -137,7 +135,7 @@ void backend::closeWindow() {
 }
 
 void backend::pumpWindowEvents() {
-  if (!state.open || state.closed) return;
+  if (!state.open || !windowAlive()) return;
   glutMainLoopEvent();
   if (state.fullScreenPending && windowAlive()) {
     state.fullScreenPending = false;
@@ -148,8 +146,11 @@ void backend::pumpWindowEvents() {
 void toggleFullScreen() {
   if (!backend::windowAlive()) return;
   if (glutGet(GLUT_FULL_SCREEN) == 0) {
-    state.windowedWidth = glutGet(GLUT_WINDOW_WIDTH);
-    state.windowedHeight = glutGet(GLUT_WINDOW_HEIGHT);
+    int width = 0;
+    int height = 0;
+    if (!windowSize(&width, &height)) return;
+    state.windowedWidth = width;
+    state.windowedHeight = height;
     glutFullScreen();
     return;
   }
@@ -179,8 +180,13 @@ void presentFrame() {
 
 bool windowSize(int* width, int* height) {
   if (!backend::windowAlive() || width == nullptr || height == nullptr) return false;
-  *width = glutGet(GLUT_WINDOW_WIDTH);
-  *height = glutGet(GLUT_WINDOW_HEIGHT);
+  const int reportedWidth = glutGet(GLUT_WINDOW_WIDTH);
+  const int reportedHeight = glutGet(GLUT_WINDOW_HEIGHT);
+  // Asked of a window another client has just destroyed, the server fails and freeglut hands
+  // back whatever it had; the failure marks the window gone, and the answer counts only before.
+  if (!backend::windowAlive()) return false;
+  *width = reportedWidth;
+  *height = reportedHeight;
   return true;
 }
 

@@ -1,7 +1,8 @@
 // The real program started and run as a hostile world would have it: without its standard
-// descriptors, with a reader that has gone, with the X server going away under it, writing to
-// a full disk, from a path longer than the kernel will name. It never hangs, never crashes and
-// never reports a failure as a success.
+// descriptors, with a reader that has gone, with the X server going away under it or refusing
+// it, with its window destroyed by another client, writing to a full disk, from a path longer
+// than the kernel will name. It never hangs, never crashes and never reports a failure as a
+// success.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -23,6 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string Program = VORLANE_PROGRAM;
+const std::string Title = "Vorlane Homage - by Quillon";
 // A silent device that always opens, so that no line of the sound's own comes in between.
 const std::vector<std::string> SilentSound = {"SDL_AUDIODRIVER=dummy"};
 // A device that refuses to open, for a log line at start-up.
@@ -98,6 +100,93 @@ TEST(HostileWorld, TheDisplayClosingEndsTheRunInOneLine) {
       EXPECT_TRUE(closed || (never && moment < 0.3)) << said[0];
     }
   }
+}
+
+// The replay's end record, 'E' and the frame count, closes a run that ended as it should.
+bool endsWithItsEndRecord(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes(std::istreambuf_iterator<char>(in), {});
+  if (bytes.size() < 9 || bytes[bytes.size() - 9] != 'E') return false;
+  unsigned long long frames = 0;
+  for (int i = 7; i >= 0; --i) {
+    frames = frames << 8 | static_cast<unsigned char>(bytes[bytes.size() - 8 + size_t(i)]);
+  }
+  // Each frame record takes 10 bytes at least; a window gone before the first has none.
+  return frames <= bytes.size() / 10;
+}
+
+// Another client may destroy the window without asking (`xdotool windowclose`, a window
+// manager's kill): that is the window closed, early or late, and the run ends as a close does.
+TEST(HostileWorld, AWindowDestroyedByAnotherClientEndsTheRunAsAClose) {
+  for (const bool drawn : {false, true}) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      SCOPED_TRACE(std::string(drawn ? "after drawing" : "as it appears") + ", attempt " +
+                   std::to_string(attempt));
+      VirtualDisplay display;
+      ASSERT_TRUE(display.ok());
+      const std::string shot = temporaryPath("destroyed.png");
+      const std::string replay = temporaryPath("destroyed.rpl");
+      std::remove(shot.c_str());
+      RunningProgram running(Program, {"--record", replay, "--screenshot", shot}, display.name(),
+                             SilentSound);
+      const unsigned long window = findWindow(display.name(), Title, 30.0);
+      ASSERT_NE(window, 0u) << "the window never appeared";
+      if (drawn) {
+        ASSERT_TRUE(waitForDrawing(display.name(), 30.0));
+      }
+      ASSERT_TRUE(destroyWindow(display.name(), window));
+      const ProgramRun run = running.wait(30.0);
+      EXPECT_EQ(run.exitStatus, 0) << "hung, crashed or failed: " << run.errors;
+      EXPECT_LE(lines(run.errors).size(), 1u) << run.errors;
+      EXPECT_TRUE(endsWithItsEndRecord(replay));
+      // The last frame is kept, as on any close: once one was drawn, there is one to keep.
+      if (drawn) {
+        EXPECT_EQ(readPicture(shot).width, 800);
+      }
+      std::remove(shot.c_str());
+      std::remove(replay.c_str());
+    }
+  }
+}
+
+// A display that cannot be opened is said in one line, with status 1: one with no server says
+// so, and one whose server refuses the connection says what the server said.
+TEST(HostileWorld, ADisplayThatCannotBeOpenedIsSaidInOneLine) {
+  struct Case {
+    const char* name;
+    const char* serverCookie;  // null: no server at all
+    const char* ourCookie;     // empty: none
+    const char* saying;        // what the one line says
+  };
+  const Case cases[] = {
+      {"no server", nullptr, "", "vorlane: cannot open the display (no X server)"},
+      {"no cookie", "0123456789abcdef", "", "the X server refused the connection (Author"},
+      {"a wrong cookie", "0123456789abcdef", "fedcba9876543210",
+       "the X server refused the connection (Invalid MIT-MAGIC-COOKIE-1 key)"},
+  };
+  const std::string serverAuth = temporaryPath("server.auth");
+  const std::string ourAuth = temporaryPath("our.auth");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(writeAuthorization(serverAuth, c.serverCookie ? c.serverCookie : ""));
+    ASSERT_TRUE(writeAuthorization(ourAuth, c.ourCookie));
+    VirtualDisplay display("1024x768", serverAuth);
+    ASSERT_TRUE(display.ok());
+    const std::string name = display.name();
+    if (c.serverCookie == nullptr) display.stop();
+    std::vector<std::string> environment = SilentSound;
+    environment.push_back("XAUTHORITY=" + ourAuth);
+    const ProgramRun run = runProgram(Program, {"--frames", "3"}, name, environment);
+    EXPECT_EQ(run.exitStatus, 1);
+    const std::vector<std::string> said = lines(run.errors);
+    ASSERT_EQ(said.size(), 1u) << run.errors;
+    EXPECT_NE(said[0].find(c.saying), std::string::npos) << said[0];
+    if (c.serverCookie != nullptr) {
+      EXPECT_EQ(said[0].rfind("vorlane: cannot open the display " + name + ": ", 0), 0u) << said[0];
+    }
+  }
+  std::remove(serverAuth.c_str());
+  std::remove(ourAuth.c_str());
 }
 
 TEST(HostileWorld, WhatCannotBeWrittenIsReportedWithStatusFour) {

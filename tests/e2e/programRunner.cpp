@@ -19,7 +19,7 @@
 
 extern char** environ;
 
-VirtualDisplay::VirtualDisplay(const std::string& screenSize) {
+VirtualDisplay::VirtualDisplay(const std::string& screenSize, const std::string& authorization) {
   const std::string screen = screenSize + "x24";
   int fds[2];
   if (pipe(fds) != 0) return;
@@ -30,8 +30,13 @@ VirtualDisplay::VirtualDisplay(const std::string& screenSize) {
     dup2(devnull, STDERR_FILENO);
     dup2(devnull, STDOUT_FILENO);
     std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
-           "tcp", static_cast<char*>(nullptr));
+    if (authorization.empty()) {
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
+             "tcp", static_cast<char*>(nullptr));
+    } else {
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
+             "tcp", "-auth", authorization.c_str(), static_cast<char*>(nullptr));
+    }
     _exit(127);
   }
   close(fds[1]);
@@ -68,6 +73,24 @@ std::string slurp(const std::string& path) {
 
 }  // namespace
 
+bool writeAuthorization(const std::string& path, const std::string& cookie) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  // Each field is a big-endian 16-bit length, then its bytes; a wildcard family (0xffff) with
+  // no address and no display number matches every display.
+  auto field = [&out](const std::string& bytes) {
+    out.put(static_cast<char>(bytes.size() >> 8)).put(static_cast<char>(bytes.size() & 0xff));
+    out << bytes;
+  };
+  if (!cookie.empty()) {
+    out.put('\xff').put('\xff');
+    field("");
+    field("");
+    field("MIT-MAGIC-COOKIE-1");
+    field(cookie);
+  }
+  return static_cast<bool>(out.flush());
+}
+
 std::string temporaryPath(const std::string& name) {
   const char* dir = std::getenv("TMPDIR");
   return std::string(dir && *dir ? dir : "/tmp") + "/vorlane-e2e-" + std::to_string(getpid()) +
@@ -82,12 +105,15 @@ RunningProgram::RunningProgram(const std::string& program, const std::vector<std
   ++serial;
   outPath_ = temporaryPath("stdout-" + std::to_string(serial) + ".txt");
   errPath_ = temporaryPath("stderr-" + std::to_string(serial) + ".txt");
+  std::vector<std::string> replaced = {"DISPLAY=", "DBUS_SESSION_BUS_ADDRESS="};
+  for (const std::string& e : environment) replaced.push_back(e.substr(0, e.find('=') + 1));
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     std::string entry(*e);
-    if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) != 0) {
-      env.push_back(entry);
-    }
+    const bool kept = std::none_of(replaced.begin(), replaced.end(), [&](const std::string& name) {
+      return entry.rfind(name, 0) == 0;
+    });
+    if (kept) env.push_back(entry);
   }
   if (!display.empty()) env.push_back("DISPLAY=" + display);
   // A session bus that is not there, as on a machine without a desktop, but one that fails at
@@ -281,6 +307,15 @@ bool closeWindow(const std::string& displayName, unsigned long window) {
   XSync(display, False);
   XCloseDisplay(display);
   return sent != 0;
+}
+
+bool destroyWindow(const std::string& displayName, unsigned long window) {
+  Display* display = XOpenDisplay(displayName.c_str());
+  if (!display) return false;
+  XDestroyWindow(display, window);
+  XSync(display, False);
+  XCloseDisplay(display);
+  return true;
 }
 
 bool sendKey(const std::string& displayName, unsigned long window, const char* keysym) {

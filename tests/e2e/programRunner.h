@@ -19,8 +19,10 @@ struct ProgramRun {
 // a display number.
 class VirtualDisplay {
  public:
-  // A 1024 x 768 screen unless a larger one is asked for ("2560x1600", say).
-  explicit VirtualDisplay(const std::string& screenSize = "1024x768");
+  // A 1024 x 768 screen unless a larger one is asked for ("2560x1600", say). With an
+  // authorization file (Xvfb's -auth), only clients holding one of its cookies may connect.
+  explicit VirtualDisplay(const std::string& screenSize = "1024x768",
+                          const std::string& authorization = "");
   ~VirtualDisplay();
   VirtualDisplay(const VirtualDisplay&) = delete;
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
@@ -43,9 +45,14 @@ struct LaunchOptions {
   int workingFolder = -1;      // >= 0: starts in this folder (a descriptor of it)
 };
 
+// Writes an authorization file (as XAUTHORITY names) holding one MIT-MAGIC-COOKIE-1 for every
+// display, or none when the cookie is empty.
+bool writeAuthorization(const std::string& path, const std::string& cookie);
+
 // A started program; wait() collects it (killing it after the timeout).
 class RunningProgram {
  public:
+  // The environment's entries ("NAME=value") replace those of the same name inherited.
   RunningProgram(const std::string& program, const std::vector<std::string>& args,
                  const std::string& display, const std::vector<std::string>& environment = {},
                  const LaunchOptions& launch = {});
@@ -90,6 +97,9 @@ unsigned long findWindow(const std::string& display, const std::string& title,
 bool waitForDrawing(const std::string& display, double timeoutSeconds);
 bool pressKey(const std::string& display, unsigned long window, const char* keysym);
 bool closeWindow(const std::string& display, unsigned long window);
+// Destroys the window from a connection of its own, as `xdotool windowclose` or a killing
+// window manager does: without asking the program.
+bool destroyWindow(const std::string& display, unsigned long window);
 // Holds a key down on the server for the given time, as a player's finger would, the window
 // given the focus first.
 bool holdKey(const std::string& display, unsigned long window, const char* keysym, double seconds);
