@@ -136,13 +136,23 @@ TEST(HostileWorld, AWindowDestroyedByAnotherClientEndsTheRunAsAClose) {
       }
       ASSERT_TRUE(destroyWindow(display.name(), window));
       const ProgramRun run = running.wait(30.0);
-      EXPECT_EQ(run.exitStatus, 0) << "hung, crashed or failed: " << run.errors;
-      EXPECT_LE(lines(run.errors).size(), 1u) << run.errors;
-      EXPECT_TRUE(endsWithItsEndRecord(replay));
-      // The last frame is kept, as on any close: once one was drawn, there is one to keep.
-      if (drawn) {
-        EXPECT_EQ(readPicture(shot).width, 800);
+      // The last frame is kept, as on any close: once one was drawn, there is one to keep. A
+      // window gone before any frame reached it leaves no picture, which is said, with
+      // status 4, as for any run that could not write what it was asked to.
+      const bool kept = readPicture(shot).width == 800;
+      EXPECT_TRUE(kept || !drawn) << "no screenshot of the last frame";
+      EXPECT_EQ(run.exitStatus, kept ? 0 : 4)  // 4: what was asked for is not there
+          << "hung, crashed or failed: " << run.errors;
+      for (const std::string& line : lines(run.errors)) {
+        const bool recorded = line.rfind("vorlane: recorded ", 0) == 0 ||
+                              line.rfind("vorlane: nothing was recorded into ", 0) == 0;
+        const bool noPicture = !kept && line.find(": no frame was drawn") != std::string::npos;
+        EXPECT_TRUE(recorded || noPicture) << line;
       }
+      // A recording that has frames ends with its end record; one gone before its first frame
+      // leaves no file.
+      std::ifstream recording(replay, std::ios::binary);
+      EXPECT_TRUE(recording ? endsWithItsEndRecord(replay) : !kept) << "no end record";
       std::remove(shot.c_str());
       std::remove(replay.c_str());
     }
