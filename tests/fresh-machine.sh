@@ -39,13 +39,13 @@ mirror=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list \
 [ -n "$mirror" ] || fail "no bookworm source in /etc/apt: give this machine one first"
 
 # Commands in the tree: setting it up, as root; the player's, through a login shell; and the
-# player's `su -c 'COMMAND'` in the clone, from the player's environment (su asks root's
-# password there, not here).
+# player's su commands in the clone, from the player's environment (su asks root's password
+# there, not here).
 in_tree() { chroot "$root" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin sh -c "$1"; }
 as_player() { chroot "$root" runuser -l player -c "$1"; }
-su_c() {
+player_su() {
   chroot "$root" env -i HOME=/home/player PATH=/usr/local/bin:/usr/bin:/bin:/usr/games \
-    sh -c "cd /home/player/vorlane && su -c '$1'"
+    sh -c "cd /home/player/vorlane && $1"
 }
 
 say "debootstrap --variant=minbase bookworm from the machine's mirror"
@@ -77,7 +77,7 @@ line=$(grep "su -c '" "$work/first.log") || fail "it did not say what to run as 
 command=$(echo "$line" | sed "s/.*su -c '\([^']*\)'.*/\1/")
 
 say "what it said to run as root: su -c '$command'"
-su_c "$command" > "$work/root.log" 2>&1 ||
+player_su "su -c '$command'" > "$work/root.log" 2>&1 ||
   { cat "$work/root.log"; fail "su -c '$command' failed"; }
 grep -E '^(Need to get|After this)' "$work/root.log"
 
@@ -99,10 +99,13 @@ as_player 'cd vorlane && cmake --install build-play --prefix ~/.local/vorlane > 
 say "the README's .deb section (lintian left out: make test brings it)"
 deb=build-play/vorlane_0.1.0-1_amd64.deb
 as_player "cd vorlane && (cd build-play && cpack > /dev/null) && dpkg-deb -c $deb | wc -l"
-su_c "dpkg -i $deb"
+# As the README writes them: `su -`, since plain su keeps the player's path, without dpkg's
+# /usr/sbin, and $PWD, since `su -` starts in root's home.
+# shellcheck disable=SC2016
+player_su 'su - -c "dpkg -i $PWD/'"$deb"'"'
 as_player "cd / && vorlane --version"
 in_tree "cd / && /usr/games/vorlane --version"
-su_c "dpkg -r vorlane"
+player_su "su - -c 'dpkg -r vorlane'"
 in_tree "[ ! -e /usr/games/vorlane ]" || fail "dpkg -r left the program behind"
 
 say "everything as the README says; the tree is $root"
