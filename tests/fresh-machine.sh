@@ -104,7 +104,6 @@ as_player "cd vorlane && (cd build-play && cpack > /dev/null) && dpkg-deb -c $de
 # shellcheck disable=SC2016
 player_su 'su - -c "dpkg -i $PWD/'"$deb"'"'
 as_player "cd / && vorlane --version"
-# shellcheck disable=SC2016
 if player_su "su - -c 'command -v vorlane'"; then fail "root's path has /usr/games after all"; fi
 in_tree "cd / && /usr/games/vorlane --version"
 player_su "su - -c 'dpkg -r vorlane'"
