@@ -1,5 +1,6 @@
-# The two commands: `make play` and `make test`. Both install what is missing first. And two
-# habits on the test build, installing nothing: `make format`, `make unit`.
+# The two commands: `make play` and `make test`. Both install what is missing first (on a machine
+# without make, `sh scripts/play.sh` installs it and runs `make play`). And two habits on the
+# test build, installing nothing: `make format`, `make unit`.
 BUILD ?= build
 PLAY_BUILD ?= build-play
 SAN_BUILD ?= build-sanitize
@@ -25,12 +26,13 @@ build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLANE_WERROR=$(WERROR)
 	cmake --build $(BUILD) -j $(JOBS)
 
-# A quick first game: the program and its data alone, without the tests, in a folder of its
-# own so that the test build's configuration stays as it was.
+# A quick first game: the program and all that installing it takes (its data, the icon, the
+# manual page), without the tests, in a folder of its own so that the test build's
+# configuration stays as it was.
 play: deps-play
 	cmake -S . -B $(PLAY_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
 		-DVORLANE_WERROR=$(WERROR)
-	cmake --build $(PLAY_BUILD) -j $(JOBS) --target vorlane
+	cmake --build $(PLAY_BUILD) -j $(JOBS)
 	$(PLAY_BUILD)/bin/vorlane
 
 # Every test twice: with GCC, and with Clang under AddressSanitizer and UBSan; then the program

@@ -2,7 +2,8 @@
 # Installs the Debian packages the game needs: `install-deps.sh play` what building and running
 # the game takes, `install-deps.sh test` (the default) that and everything the tests, the
 # sanitizer builds and the benchmarks take. Does nothing when they are all present; runs
-# apt-get update only when a package cannot be found.
+# apt-get update only when there are no package lists or a package cannot be found. Not root,
+# it installs through sudo, or says what to run as root where there is none.
 set -euo pipefail
 
 play_packages=(
@@ -16,6 +17,7 @@ play_packages=(
   libasound2-dev       # quietening ALSA's own complaint when there is no sound card
   libstb-dev           # image loading and PNG screenshots
   libgl1-mesa-dri      # Mesa's drivers: OpenGL without a vendor's driver, and for Xvfb
+  file                 # CPack's .deb finds the program's libraries with it
 )
 
 test_packages=(
@@ -58,8 +60,23 @@ done
 
 echo "Installing: ${missing[*]}"
 sudo=()
-[ "$(id -u)" -ne 0 ] && sudo=(sudo)
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo > /dev/null; then
+    # A minimal Debian has no sudo: say what to run as root rather than fail on a missing command.
+    as_root="bash $(cd "$(dirname "$0")" && pwd)/install-deps.sh ${1:-test}"
+    echo "Installing needs root and there is no sudo: run  su -c '$as_root'  then this again." >&2
+    exit 1
+  fi
+  sudo=(sudo)
+fi
+# dpkg wants root's own folders on the path (ldconfig, start-stop-daemon), which `su -c`
+# does not always give it.
+export PATH="/usr/local/sbin:/usr/sbin:/sbin:$PATH"
 export DEBIAN_FRONTEND=noninteractive
+# A machine fresh from its installer may have no package lists yet.
+if ! compgen -G '/var/lib/apt/lists/*_Packages*' > /dev/null; then
+  "${sudo[@]}" apt-get update
+fi
 if ! "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"; then
   "${sudo[@]}" apt-get update
   "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"

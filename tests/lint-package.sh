@@ -42,3 +42,10 @@ if [ "$status" -ne 0 ] || grep -qE '^[EW]: ' "$out/lintian.log"; then
   echo "lintian found errors or warnings in $(basename "${debs[0]}")"
   exit 1
 fi
+# One note fails too: the game's data under /usr/share outweighing the program by far, past
+# 4 MB. The font images are stored compressed to stay under it; an image or a sound grown
+# large brings it back, and wants a look before it ships.
+if grep -q ' arch-dep-package-has-big-usr-share ' "$out/lintian.log"; then
+  echo "$(basename "${debs[0]}") holds too much data under /usr/share: see the note above"
+  exit 1
+fi

@@ -106,7 +106,8 @@ TEST_F(Installed, GivesTheDesktopAnEntryAnIconAndAManualPage) {
 }
 
 // A software centre lists the game from its metainfo, which must validate without a warning,
-// start the desktop entry installed beside it and speak of this very version.
+// start the desktop entry installed beside it, speak of this very version and name the
+// controls the game is played with.
 TEST_F(Installed, DescribesItselfToSoftwareCentres) {
   fs::path metainfo =
       prefix_ / "share/metainfo" / (std::string(VORLANE_APPSTREAM_ID) + ".metainfo.xml");
@@ -120,6 +121,15 @@ TEST_F(Installed, DescribesItselfToSoftwareCentres) {
   EXPECT_NE(text.find(launched), std::string::npos) << text;
   EXPECT_TRUE(fs::exists(prefix_ / "share/applications/vorlane.desktop"));
   EXPECT_NE(text.find("<release version=\"" VORLANE_VERSION "\""), std::string::npos) << text;
+  // The controls it is played with, so a software centre can tell who can play it.
+  const size_t open = text.find("<supports>");
+  const size_t close = open == std::string::npos ? open : text.find("</supports>", open);
+  const std::string controls = close == std::string::npos ? "" : text.substr(open, close - open);
+  for (const char* control : {"keyboard", "gamepad"}) {
+    EXPECT_NE(controls.find("<control>" + std::string(control) + "</control>"), std::string::npos)
+        << control << " is not among the controls it supports:\n"
+        << text;
+  }
 }
 
 }  // namespace

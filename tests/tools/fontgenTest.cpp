@@ -1,7 +1,8 @@
 // The font generator as the build runs it: it writes the same bytes every time, a TGA the game
 // can load, the same face at 2x and 4x on the same layout, and glyph tables that describe
-// exactly where the ink of each glyph lies.
+// exactly where the ink of each glyph lies. The images are read as the game reads them, by stb.
 #include <gtest/gtest.h>
+#include <stb_image.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -25,15 +26,38 @@ constexpr size_t headerSize = 18;
 // The sizes drawn beside the 1x image, in its pixels per pixel.
 constexpr int largerScales[] = {2, 4};
 
+// An image file's bytes and its pixels as stb decodes them: RGBA, rows from the top.
+struct Image {
+  std::string file;
+  std::vector<uint8_t> rgba;
+  int width = 0;
+  int height = 0;
+};
+
 struct Output {
-  std::string image;
+  Image image;
   std::string tables;
-  std::string larger[2];  // the images of largerScales, in that order
+  Image larger[2];  // the images of largerScales, in that order
 };
 
 std::string readAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Image readImage(const std::string& path) {
+  Image image{readAll(path), {}, 0, 0};
+  int channels = 0;
+  stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(image.file.data()),
+                                          static_cast<int>(image.file.size()), &image.width,
+                                          &image.height, &channels, 4);
+  if (pixels == nullptr) {
+    ADD_FAILURE() << path << ": " << stbi_failure_reason();
+    return image;
+  }
+  image.rgba.assign(pixels, pixels + static_cast<size_t>(image.width * image.height) * 4);
+  stbi_image_free(pixels);
+  return image;
 }
 
 // Runs the generator into a directory of its own and reads back what it wrote.
@@ -47,10 +71,10 @@ Output generate() {
   std::string tables = pattern + "/glyphTables.cpp";
   std::string command = std::string("'") + FONTGEN + "' '" + image + "' '" + tables + "'";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  Output output{readAll(image), readAll(tables), {}};
+  Output output{readImage(image), readAll(tables), {}};
   for (size_t i = 0; i < 2; ++i) {
     output.larger[i] =
-        readAll(pattern + "/victor28pt@" + std::to_string(largerScales[i]) + "x.tga");
+        readImage(pattern + "/victor28pt@" + std::to_string(largerScales[i]) + "x.tga");
   }
   std::filesystem::remove_all(pattern);
   return output;
@@ -99,10 +123,12 @@ class FontGenerator : public testing::Test {
     }
   }
 
-  static uint8_t byte(size_t at) { return static_cast<uint8_t>(first.image[at]); }
   // The image's pixels, row by row from the top.
   static size_t pixel(int x, int y) { return static_cast<size_t>(y * imageWidth + x); }
-  static uint8_t alpha(int x, int y) { return byte(headerSize + pixel(x, y) * 4 + 3); }
+  static uint8_t alpha(int x, int y) { return first.image.rgba[pixel(x, y) * 4 + 3]; }
+  static bool decoded() {
+    return first.image.width == imageWidth && first.image.height == imageHeight;
+  }
   static int column(const Glyph& g) { return static_cast<int>(std::lround(g.uLeft * 255)); }
   static int rowTop(const Glyph& g) { return static_cast<int>(std::lround(g.vTop * 511)); }
 
@@ -116,27 +142,38 @@ Output FontGenerator::second;
 std::vector<Glyph> FontGenerator::glyphs;
 
 TEST_F(FontGenerator, WritesTheSameBytesEveryRun) {
-  ASSERT_FALSE(first.image.empty());
-  EXPECT_TRUE(first.image == second.image);
+  ASSERT_FALSE(first.image.file.empty());
+  EXPECT_TRUE(first.image.file == second.image.file);
   EXPECT_EQ(first.tables, second.tables);
   for (size_t i = 0; i < 2; ++i) {
-    ASSERT_FALSE(first.larger[i].empty()) << largerScales[i] << "x";
-    EXPECT_TRUE(first.larger[i] == second.larger[i]) << largerScales[i] << "x";
+    ASSERT_FALSE(first.larger[i].file.empty()) << largerScales[i] << "x";
+    EXPECT_TRUE(first.larger[i].file == second.larger[i].file) << largerScales[i] << "x";
   }
 }
 
-TEST_F(FontGenerator, WritesAWhiteTopDownTgaWithInkInAlpha) {
-  ASSERT_EQ(first.image.size(), headerSize + imageWidth * imageHeight * 4);
-  EXPECT_EQ(byte(2), 2);  // uncompressed true colour
-  EXPECT_EQ(byte(12) | (byte(13) << 8), imageWidth);
-  EXPECT_EQ(byte(14) | (byte(15) << 8), imageHeight);
-  EXPECT_EQ(byte(16), 32);
-  EXPECT_EQ(byte(17), 0x28);
-  int coloured = 0;
-  for (size_t at = headerSize; at < first.image.size(); at += 4) {
-    coloured += byte(at) != 255 || byte(at + 1) != 255 || byte(at + 2) != 255;
+// Each image is a run-length encoded TGA (the 4x one would take 8 MB uncompressed), stored top
+// row first, and white all over: the ink is in alpha alone.
+TEST_F(FontGenerator, WritesWhiteTopDownRunLengthTgasWithInkInAlpha) {
+  const Image* images[] = {&first.image, &first.larger[0], &first.larger[1]};
+  const int scales[] = {1, largerScales[0], largerScales[1]};
+  for (size_t i = 0; i < 3; ++i) {
+    const Image& image = *images[i];
+    const int k = scales[i];
+    ASSERT_GE(image.file.size(), headerSize) << k << "x";
+    auto at = [&](size_t n) { return static_cast<uint8_t>(image.file[n]); };
+    EXPECT_EQ(at(2), 10) << k << "x";  // run-length encoded true colour
+    EXPECT_EQ(at(12) | (at(13) << 8), imageWidth * k) << k << "x";
+    EXPECT_EQ(at(14) | (at(15) << 8), imageHeight * k) << k << "x";
+    EXPECT_EQ(at(16), 32) << k << "x";
+    EXPECT_EQ(at(17), 0x28) << k << "x";
+    ASSERT_EQ(image.width, imageWidth * k) << k << "x";
+    ASSERT_EQ(image.height, imageHeight * k) << k << "x";
+    int coloured = 0;
+    for (size_t n = 0; n < image.rgba.size(); n += 4) {
+      coloured += image.rgba[n] != 255 || image.rgba[n + 1] != 255 || image.rgba[n + 2] != 255;
+    }
+    EXPECT_EQ(coloured, 0) << k << "x";
   }
-  EXPECT_EQ(coloured, 0);
 }
 
 TEST_F(FontGenerator, TablesGiveEveryGlyphASpanOfItsWidthAndTwo) {
@@ -152,7 +189,7 @@ TEST_F(FontGenerator, TablesGiveEveryGlyphASpanOfItsWidthAndTwo) {
 
 TEST_F(FontGenerator, InkStaysInsideEachGlyphAndReachesBothSidesOfIt) {
   ASSERT_EQ(glyphs.size(), static_cast<size_t>(glyphCount));
-  ASSERT_EQ(first.image.size(), headerSize + imageWidth * imageHeight * 4);
+  ASSERT_TRUE(decoded());
   std::vector<int> owner(imageWidth * imageHeight, -1);
   for (size_t i = 1; i < glyphs.size(); ++i) {
     const Glyph& g = glyphs[i];
@@ -211,28 +248,17 @@ TEST_F(FontGenerator, KeepsTheEntriesTheGamesDrawingIsLaidOutAgainst) {
 // (finer sampling moves a block's mean by up to 16 of 255).
 TEST_F(FontGenerator, LargerImagesAreTheSameLayoutDrawnFiner) {
   ASSERT_EQ(glyphs.size(), static_cast<size_t>(glyphCount));
-  ASSERT_EQ(first.image.size(), headerSize + imageWidth * imageHeight * 4);
+  ASSERT_TRUE(decoded());
   for (size_t s = 0; s < 2; ++s) {
     const int k = largerScales[s];
-    const std::string& image = first.larger[s];
+    const Image& image = first.larger[s];
     const int width = imageWidth * k;
-    const int height = imageHeight * k;
-    ASSERT_EQ(image.size(), headerSize + static_cast<size_t>(width * height) * 4) << k << "x";
-    auto at = [&](size_t i) { return static_cast<uint8_t>(image[i]); };
-    EXPECT_EQ(at(2), 2) << k << "x";
-    EXPECT_EQ(at(12) | (at(13) << 8), width) << k << "x";
-    EXPECT_EQ(at(14) | (at(15) << 8), height) << k << "x";
-    EXPECT_EQ(at(16), 32) << k << "x";
-    EXPECT_EQ(at(17), 0x28) << k << "x";
-    int coloured = 0;
-    for (size_t i = headerSize; i < image.size(); i += 4) {
-      coloured += at(i) != 255 || at(i + 1) != 255 || at(i + 2) != 255;
-    }
-    EXPECT_EQ(coloured, 0) << k << "x";
+    ASSERT_EQ(image.width, width) << k << "x";
+    ASSERT_EQ(image.height, imageHeight * k) << k << "x";
     auto inkAt = [&](int x, int y) {
-      return at(headerSize +
-                (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4 +
-                3);
+      return image
+          .rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4 +
+                3];
     };
     // Which 1x texels lie in a glyph's box, as the 1x test lays them out.
     std::vector<bool> inBox(imageWidth * imageHeight, false);

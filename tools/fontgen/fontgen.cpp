@@ -1,5 +1,5 @@
 // Draws the game's bitmap font from its stroke paths (glyphs.h) and writes the things the
-// game is built with: the font image, a 256 x 512 uncompressed 32-bit TGA that is white
+// game is built with: the font image, a 256 x 512 run-length encoded 32-bit TGA that is white
 // everywhere with the ink coverage in alpha; the same face drawn at 2 and 4 times that size on
 // the same layout (512 x 1024 and 1024 x 2048), beside it as NAME@2x.tga and NAME@4x.tga, for
 // pictures scaled up; and a C++ source holding the glyph tables that say where each glyph lies
@@ -279,20 +279,47 @@ void writeFile(const char* name, const std::string& bytes) {
   if (std::fclose(file) != 0 || !ok) fail(std::string("cannot write ") + name);
 }
 
+// A white pixel of the given ink, as the TGA stores it: blue, green, red, alpha.
+void appendPixel(std::string& bytes, uint8_t alpha) {
+  bytes.append(3, static_cast<char>(0xff));
+  bytes.push_back(static_cast<char>(alpha));
+}
+
+// One row of pixels in run-length packets of up to 128 pixels each, none crossing into the
+// next row: a run of two or more equal pixels is one packet holding the pixel once, anything
+// else a packet of raw pixels. The image is mostly empty, so this keeps the file small.
+void appendRow(std::string& bytes, const uint8_t* row, int width) {
+  constexpr int Longest = 128;
+  for (int at = 0; at < width;) {
+    int run = 1;
+    while (at + run < width && run < Longest && row[at + run] == row[at]) ++run;
+    if (run >= 2) {
+      bytes.push_back(static_cast<char>(0x80 | (run - 1)));
+      appendPixel(bytes, row[at]);
+      at += run;
+      continue;
+    }
+    int raw = 1;
+    while (at + raw < width && raw < Longest &&
+           !(at + raw + 1 < width && row[at + raw] == row[at + raw + 1])) {
+      ++raw;
+    }
+    bytes.push_back(static_cast<char>(raw - 1));
+    for (int i = 0; i < raw; ++i) appendPixel(bytes, row[at + i]);
+    at += raw;
+  }
+}
+
 std::string tgaImage(const std::vector<uint8_t>& alpha, int width, int height) {
   std::string bytes(18, '\0');
-  bytes[2] = 2;  // uncompressed true colour
+  bytes[2] = 10;  // run-length encoded true colour
   bytes[12] = static_cast<char>(width & 0xff);
   bytes[13] = static_cast<char>(width >> 8);
   bytes[14] = static_cast<char>(height & 0xff);
   bytes[15] = static_cast<char>(height >> 8);
   bytes[16] = 32;
   bytes[17] = 0x28;  // 8 alpha bits, first row at the top
-  bytes.reserve(bytes.size() + alpha.size() * 4);
-  for (uint8_t a : alpha) {
-    bytes.append(3, static_cast<char>(0xff));  // blue, green, red
-    bytes.push_back(static_cast<char>(a));
-  }
+  for (int y = 0; y < height; ++y) appendRow(bytes, &alpha[texelIndex(0, y, width)], width);
   return bytes;
 }
 
