@@ -34,11 +34,11 @@ constexpr Uint16 MixerFormat = AUDIO_S16SYS;
 constexpr int MixerChannels = 1;
 constexpr int MixerBufferSamples = 1024;
 
-// Every channel's level, out of MIX_MAX_VOLUME. At 80 (-4 dB) the busiest game's mix, all
-// voices together, reads about -19 LUFS with about 2 dB of true peak left under -1 dBTP
-// (tests/e2e/soundTest.cpp measures both). One level for all: the files set the balance,
-// the generator making the music quieter and darker than the effects, heard 8 LU under them.
-constexpr int SoundVolume = 80;
+// Every channel's level, out of MIX_MAX_VOLUME. At 88 (-3.3 dB) the busiest game's mix, all
+// voices together, reads about -18.5 LUFS with a decibel or more of true peak left under
+// -1 dBTP (tests/e2e/soundTest.cpp measures both); much louder and its loudest moments clip.
+// One level for all: the files set the balance, the music heard 8 LU under the effects.
+constexpr int SoundVolume = 88;
 
 struct Sound {
   Mix_Chunk* chunk = nullptr;  // null for a stop-all entry or a failed load
