@@ -34,11 +34,11 @@ constexpr Uint16 MixerFormat = AUDIO_S16SYS;
 constexpr int MixerChannels = 1;
 constexpr int MixerBufferSamples = 1024;
 
-// The mix's levels, out of MIX_MAX_VOLUME. Mixing adds, so the levels leave room for every
-// voice at once: six sounds peaking near full scale, as the game's do, stay under -1 dBFS
-// together. Looping sounds are music and sit 6 dB under the effects.
-constexpr int EffectVolume = 40;
-constexpr int LoopVolume = EffectVolume / 2;
+// Every channel's level, out of MIX_MAX_VOLUME. At 88 (-3.3 dB) the busiest game's mix, all
+// voices together, reads about -18.5 LUFS with a decibel or more of true peak left under
+// -1 dBTP (tests/e2e/soundTest.cpp measures both); much louder and its loudest moments clip.
+// One level for all: the files set the balance, the music heard 8 LU under the effects.
+constexpr int SoundVolume = 88;
 
 struct Sound {
   Mix_Chunk* chunk = nullptr;  // null for a stop-all entry or a failed load
@@ -209,7 +209,7 @@ int loadSound(const char* name, unsigned flags, const char* path) {
     sound.chunk = backend::decodeSound(bytes.data(), bytes.size(), reason);
   }
   if (sound.chunk != nullptr) {
-    Mix_VolumeChunk(sound.chunk, (flags & QeSoundLoop) ? LoopVolume : EffectVolume);
+    Mix_VolumeChunk(sound.chunk, SoundVolume);
   }
   if (sound.chunk == nullptr) {
     logLoadFailure(path, reason);

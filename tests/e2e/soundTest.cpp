@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "e2e/programRunner.h"
+#include "support/loudness.h"
 #include "support/wavReader.h"
 
 namespace {
@@ -143,9 +144,10 @@ TEST_P(CapturedSound, HasTheMusicFromTheFirstFramesAndTheShotWhenTheShipFires) {
                       std::to_string(shot.gain);
   if (game.fires) {
     EXPECT_GT(shot.score, 0.5) << "no shot heard: " << found;
-    // Effects sit 6 dB over the music: twice its level, as each is found in the mix.
-    EXPECT_NEAR(shot.gain / music.gain, 2.0, 0.3)
-        << "the shot is not 6 dB over the music (" << music.gain << "): " << found;
+    // Every voice plays at one level, the files setting the balance: the shot and the music
+    // are each found in the mix at the same gain over their files.
+    EXPECT_NEAR(shot.gain / music.gain, 1.0, 0.15)
+        << "the shot is not at the music's level (" << music.gain << "): " << found;
   } else {
     EXPECT_LT(shot.score, 0.3) << "a shot heard with no fire pressed: " << found;
   }
@@ -170,10 +172,44 @@ double peakDb(const std::vector<double>& samples) {
   return 20.0 * std::log10(std::max(peak, 1.0) / 32768.0);
 }
 
+// Full scale at +-1, as the meter takes it.
+loudness::Channel scaled(const std::vector<double>& samples) {
+  loudness::Channel out(samples.size());
+  for (size_t i = 0; i < samples.size(); ++i) out[i] = samples[i] / 32768.0;
+  return out;
+}
+
+// The capture taken apart into what the music and what the effects added to it. The music
+// starts once, at set-up, and loops on its own voice under the whole game, so it is the
+// music's file, looped from where its opening is found, at the level of that opening, which
+// plays alone before the game starts; the mix only adds, so what is left is the effects as
+// the player hears them over the music.
+struct Parts {
+  loudness::Channel music;
+  loudness::Channel effects;
+  double fit = 0;  // how well the opening fits where it was found, 1 when it is alone there
+};
+
+Parts musicAndEffects(const std::vector<double>& heard) {
+  const std::vector<double> loop = soundSamples("vorlaneSolariumSuspende.wav");
+  std::vector<double> opening = loop;
+  opening.resize(std::min(loop.size(), Rate / 10));
+  std::vector<double> start = heard;
+  start.resize(std::min(heard.size(), 3 * Rate));
+  const Match found = bestMatch(start, opening);
+  Parts parts{loudness::Channel(heard.size(), 0.0), scaled(heard), found.score};
+  for (size_t i = found.at; i < heard.size() && !loop.empty(); ++i) {
+    parts.music[i] = found.gain * loop[(i - found.at) % loop.size()] / 32768.0;
+    parts.effects[i] -= parts.music[i];
+  }
+  return parts;
+}
+
 // The busiest a game gets: the music, the start jingle, a shot on every press, rocks
 // exploding, the ship thrusting into them and dying, new ships spawning, and the game over
-// jingle. Mixed together they never reach full scale.
-TEST(MixedSound, ABusyGameNeverClips) {
+// jingle. Together they are as loud as a game should be, and no moment of it clips, even
+// between the samples once a converter has rebuilt the wave.
+TEST(MixedSound, ABusyGameIsLoudWithoutClippingAndTheEffectsStandOverTheMusic) {
   std::string press = "10:start,12:thrust:1000,14:left:1000";
   for (int frame = 16; frame < 1000; frame += 6) press += "," + std::to_string(frame) + ":fire";
   ProgramRun run;
@@ -181,9 +217,23 @@ TEST(MixedSound, ABusyGameNeverClips) {
       capture("busy", {"--seed", "3", "--press", press, "--frames", "1000"}, run);
   EXPECT_EQ(run.exitStatus, 0) << run.errors;
   ASSERT_GE(heard.size(), 10 * Rate) << "the capture is shorter than ten seconds";
-  const double peak = peakDb(heard);
-  EXPECT_LT(peak, -1.0) << "the mix peaks at " << peak << " dBFS";
-  EXPECT_GT(peak, -20.0) << "the game is all but silent";
+  const loudness::Channel mix = scaled(heard);
+  const double lufs = loudness::integratedLufs({mix}, Rate);
+  const double truePeak = loudness::truePeakDb({mix});
+  const Parts parts = musicAndEffects(heard);
+  const double music = loudness::integratedLufs({parts.music}, Rate);
+  const double effects = loudness::integratedLufs({parts.effects}, Rate);
+  const std::string figures =
+      "integrated " + std::to_string(lufs) + " LUFS, true peak " + std::to_string(truePeak) +
+      " dBTP (samples " + std::to_string(loudness::samplePeakDb({mix})) + " dBFS), music " +
+      std::to_string(music) + " LUFS, effects " + std::to_string(effects) + " LUFS";
+  std::printf("busy game: %s\n", figures.c_str());
+  EXPECT_GE(lufs, -20.0) << figures;
+  EXPECT_LE(lufs, -16.0) << figures;
+  EXPECT_LT(truePeak, -1.0) << figures;
+  ASSERT_GT(parts.fit, 0.99) << "the music's opening is not alone at the start of the capture";
+  EXPECT_GE(effects - music, 6.0) << figures;
+  EXPECT_LE(effects - music, 10.0) << figures;
 }
 
 TEST(MixedSound, StartingMutedIsSilence) {

@@ -17,8 +17,11 @@ namespace {
 
 using soundgen::Samples;
 
-// The effects share one loudness so none jumps out; the music sits under them. The ceiling
-// keeps a decibel of headroom for the converters downstream.
+// The effects share one loudness so none jumps out; the music sits under them. The mixer
+// plays every file at one level, so this is the balance the player hears: 3 dB under by RMS,
+// and the music, a dark pad, weighs less to the ear than the bright effects, so in play it is
+// heard about 8 LU under them. The ceiling keeps a decibel of headroom for the converters
+// downstream.
 constexpr double EffectLoudnessDb = -19.0;
 constexpr double MusicLoudnessDb = -22.0;
 constexpr double CeilingDb = -1.0;
