@@ -15,7 +15,7 @@ enum class Action {
   Pause,       // pauses, or resumes
   Mute,        // mutes all sound, or brings it back
   FullScreen,  // full screen, or back to the window
-  Quit,        // ends the run
+  PauseOrQuit, // pauses; once paused, ends the run
 };
 
 // One row: a key or one pad control, and what it does. Pause, mute, full screen and quit act
