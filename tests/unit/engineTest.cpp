@@ -546,8 +546,8 @@ TEST_F(Engine, EscPausesAndOnlyEscOnThePauseQuits) {
     engine::resetCore();
     fakeplatform::reset();
     glrec::clear();
-    const char* record[] = {"vorlane", "--record", "game.rpl", "--fixed-dt", "0.1",
-                            "--frames", "10",       nullptr};
+    const char* record[] = {"vorlane", "--record", "game.rpl", "--fixed-dt",
+                            "0.1",     "--frames", "10",       nullptr};
     ASSERT_EQ(qeEntryPoint(7, const_cast<char**>(record), runLoop, QeInterfaceVersion), 0);
     const auto replay = fakeplatform::state().files;
     engine::resetCore();
@@ -570,6 +570,32 @@ TEST_F(Engine, EscPausesAndOnlyEscOnThePauseQuits) {
     EXPECT_EQ(glrec::count("glCopyTexImage2D"), 1u);
     EXPECT_EQ(fake.polls, c.lastPoll);
     EXPECT_EQ(fake.screenshots, std::vector<std::string>{"s.png of frame 2"});
+  }
+}
+
+// The pause sign keeps to a strip across the top of the game's picture, under the top tenth
+// and wherever the letterbox puts the picture, in strokes as wide as the game's lines: the
+// middle stays in sight.
+TEST_F(Engine, ThePauseSignLiesAcrossThePicturesTopInTheGamesLineWidth) {
+  qeWindowSize(800, 600);
+  fakeplatform::state().width = 1920;  // the picture 1440 x 1080 from x = 240, scale 1.8
+  fakeplatform::state().height = 1080;
+  engine::runFrame(0.0);
+  glrec::clear();
+  engine::pause::keepFrame(1920, 1080);
+  engine::pause::drawPaused(1920, 1080, engine::pictureScale());
+  engine::pause::forget();
+  const auto widths = glrec::named("glLineWidth");
+  ASSERT_EQ(widths.size(), 1u);
+  EXPECT_NEAR(widths[0].args[0], 1.8, 1e-6);
+  // The kept frame and the dimming cover the window; every vertex after them is the sign's.
+  const auto vertices = glrec::named("glVertex2f");
+  ASSERT_GT(vertices.size(), 8u);
+  for (size_t i = 8; i < vertices.size(); ++i) {
+    const double x = vertices[i].args[0];
+    const double y = vertices[i].args[1];  // up from the bottom
+    EXPECT_TRUE(x > 240 + 1440 * 0.2 && x < 240 + 1440 * 0.8) << i << ": " << x;
+    EXPECT_TRUE(y > 1080 * 0.8 && y < 1080 * 0.9) << i << ": " << y;
   }
 }
 
