@@ -10,12 +10,12 @@
 namespace engine::controls {
 
 enum class Action {
-  None,        // nothing for the loop to do (no row says it)
-  Hold,        // holds the row's button while the key or control is down
-  Pause,       // pauses, or resumes
-  Mute,        // mutes all sound, or brings it back
-  FullScreen,  // full screen, or back to the window
-  Quit,        // ends the run
+  None,         // nothing for the loop to do (no row says it)
+  Hold,         // holds the row's button while the key or control is down
+  Pause,        // pauses, or resumes
+  Mute,         // mutes all sound, or brings it back
+  FullScreen,   // full screen, or back to the window
+  PauseOrQuit,  // pauses; once paused, ends the run
 };
 
 // One row: a key or one pad control, and what it does. Pause, mute, full screen and quit act

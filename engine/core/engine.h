@@ -41,8 +41,10 @@ void reset();
 namespace pause {
 // Keeps the frame just drawn (the back buffer, before it is presented) as the paused picture.
 void keepFrame(int width, int height);
-// Draws the kept frame over the whole window, dimmed, under a pause sign and the key that
-// resumes; scale is the size of one of the game's pixels in the window's.
+// Draws the kept frame over the whole window, dimmed, under a narrow sign across the top of
+// the game's picture (its middle left in sight) that says which key resumes and which quits;
+// scale is the size of one of the game's pixels in the window's, and the sign's strokes are
+// that wide, as the game's lines are.
 void drawPaused(int width, int height, double scale);
 // Lets the kept frame go.
 void forget();

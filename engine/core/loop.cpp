@@ -85,8 +85,14 @@ void perform(controls::Action action) {
     case controls::Action::FullScreen:
       platform::toggleFullScreen();
       break;
-    case controls::Action::Quit:
-      core.quit = true;
+    case controls::Action::PauseOrQuit:
+      // Quits only from the pause the player has seen, whose sign says so; a pause asked
+      // but not yet on the screen stays asked, never cancelled as P would.
+      if (core.paused) {
+        core.quit = true;
+      } else {
+        core.pauseAsked = true;
+      }
       break;
     case controls::Action::None:
     case controls::Action::Hold:

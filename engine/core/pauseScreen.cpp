@@ -1,6 +1,7 @@
 // The paused picture: the last frame of the game, kept in a texture as the pause begins, shown
-// dimmed over the whole window with a pause sign and the key that resumes. Drawn with GL
-// alone, and leaving GL's state as it found it.
+// dimmed over the whole window under a narrow sign along the picture's top that says which
+// key resumes and which quits. Drawn with GL alone, and leaving GL's state as it found it.
+#include <cmath>
 #include <cstddef>
 
 #include "engine/core/engine.h"
@@ -10,37 +11,85 @@ namespace engine::pause {
 
 namespace {
 
+// Where the game's picture lay in the kept frame, as fractions of it, so the sign still finds
+// it once the kept frame is stretched to a window of another size.
+struct Fractions {
+  float left = 0.0f;
+  float bottom = 0.0f;
+  float width = 1.0f;
+  float height = 1.0f;
+};
+
 struct Kept {
   GLuint texture = 0;
   bool held = false;
+  Fractions picture;
 };
 
 Kept kept;
 
-// "PRESS P", in strokes on a grid 4 wide and 6 tall, y down: one list of segments a letter.
+// The sign's letters, in strokes on a grid 4 wide and 6 tall, y down: one list of segments a
+// letter, each a line as wide as the game's own.
 struct Stroke {
   signed char x0, y0, x1, y1;
 };
+constexpr Stroke LetterC[] = {{4, 0, 1, 0}, {1, 0, 0, 1}, {0, 1, 0, 5}, {0, 5, 1, 6}, {1, 6, 4, 6}};
+constexpr Stroke LetterE[] = {{4, 0, 0, 0}, {0, 0, 0, 6}, {0, 6, 4, 6}, {0, 3, 3, 3}};
+constexpr Stroke LetterI[] = {{1, 0, 3, 0}, {2, 0, 2, 6}, {1, 6, 3, 6}};
+constexpr Stroke LetterM[] = {{0, 6, 0, 0}, {0, 0, 2, 3}, {2, 3, 4, 0}, {4, 0, 4, 6}};
 constexpr Stroke LetterP[] = {{0, 6, 0, 0}, {0, 0, 3, 0}, {3, 0, 4, 1},
                               {4, 1, 4, 2}, {4, 2, 3, 3}, {3, 3, 0, 3}};
+constexpr Stroke LetterQ[] = {{1, 0, 3, 0}, {3, 0, 4, 1}, {4, 1, 4, 5}, {4, 5, 3, 6}, {3, 6, 1, 6},
+                              {1, 6, 0, 5}, {0, 5, 0, 1}, {0, 1, 1, 0}, {2, 4, 4, 6}};
 constexpr Stroke LetterR[] = {{0, 6, 0, 0}, {0, 0, 3, 0}, {3, 0, 4, 1}, {4, 1, 4, 2},
                               {4, 2, 3, 3}, {3, 3, 0, 3}, {2, 3, 4, 6}};
-constexpr Stroke LetterE[] = {{4, 0, 0, 0}, {0, 0, 0, 6}, {0, 6, 4, 6}, {0, 3, 3, 3}};
 constexpr Stroke LetterS[] = {{4, 0, 1, 0}, {1, 0, 0, 1}, {0, 1, 0, 2}, {0, 2, 1, 3}, {1, 3, 3, 3},
                               {3, 3, 4, 4}, {4, 4, 4, 5}, {4, 5, 3, 6}, {3, 6, 0, 6}};
+constexpr Stroke LetterT[] = {{0, 0, 4, 0}, {2, 0, 2, 6}};
+constexpr Stroke LetterU[] = {{0, 0, 0, 5}, {0, 5, 1, 6}, {1, 6, 3, 6}, {3, 6, 4, 5}, {4, 5, 4, 0}};
 
 struct Letter {
+  char name;
   const Stroke* strokes;
   size_t count;
 };
 template <size_t N>
-constexpr Letter letter(const Stroke (&strokes)[N]) {
-  return {strokes, N};
+constexpr Letter letter(char name, const Stroke (&strokes)[N]) {
+  return {name, strokes, N};
 }
-// A letter of no strokes is a space.
-const Letter PressP[] = {letter(LetterP), letter(LetterR), letter(LetterE), letter(LetterS),
-                         letter(LetterS), {nullptr, 0},    letter(LetterP)};
-constexpr float LetterAdvance = 6.0f;  // grid units from one letter to the next
+const Letter Letters[] = {letter('C', LetterC), letter('E', LetterE), letter('I', LetterI),
+                          letter('M', LetterM), letter('P', LetterP), letter('Q', LetterQ),
+                          letter('R', LetterR), letter('S', LetterS), letter('T', LetterT),
+                          letter('U', LetterU)};
+
+// What the sign says: each key, then what it does. Any character without strokes is a space.
+constexpr char SignText[] = "P  RESUME    ESC  QUIT";
+constexpr size_t SignLength = sizeof SignText - 1;
+
+// The sign's measures in the game's own pixels (grid units of the letters are Cell of them).
+constexpr float Cell = 3.0f;
+constexpr float LetterAdvance = 5.0f * Cell;
+constexpr float LetterHeight = 6.0f * Cell;
+constexpr float BarWidth = 4.0f;  // the pause symbol's two bars, as tall as the letters
+constexpr float BarGap = 4.0f;
+constexpr float SymbolGap = 22.0f;  // from the symbol to the text
+constexpr float Padding = 8.0f;     // the panel around it all
+constexpr float SignWidth = 2 * BarWidth + BarGap + SymbolGap +
+                            LetterAdvance * static_cast<float>(SignLength - 1) + 4 * Cell;
+
+// The engine knows nothing of the game's layout, only its picture's size, so the sign is
+// placed by fractions of that picture, where it hides the least: the middle of a playfield is
+// where the action (here the ship) is, and a score bar, if any, takes the top tenth (this
+// game's ends 60 rows down of 600, its playfield beginning at 65). So the sign's top is just
+// under that tenth, and it is as narrow as its words.
+constexpr float SignTopFraction = 0.115f;
+
+const Letter* letterNamed(char name) {
+  for (const Letter& l : Letters) {
+    if (l.name == name) return &l;
+  }
+  return nullptr;
+}
 
 void quad(float left, float bottom, float right, float top) {
   glBegin(GL_QUADS);
@@ -51,36 +100,66 @@ void quad(float left, float bottom, float right, float top) {
   glEnd();
 }
 
-// Two bars, and under them the key that resumes, centred on the window; unit is the size of
-// a pixel of the game's own picture.
-void drawSign(float width, float height, float unit) {
-  const float centreX = width / 2;
-  const float centreY = height / 2;
-  const float barWidth = 22 * unit;
-  const float barHeight = 80 * unit;
-  const float gap = 22 * unit;
-  // A darker panel under the sign, so it reads clearly over whatever the picture holds.
-  glColor4ub(0, 0, 0, 200);
-  quad(centreX - 130 * unit, centreY - 75 * unit, centreX + 130 * unit, centreY + 105 * unit);
-  glColor4ub(255, 255, 255, 235);
-  quad(centreX - gap / 2 - barWidth, centreY, centreX - gap / 2, centreY + barHeight);
-  quad(centreX + gap / 2, centreY, centreX + gap / 2 + barWidth, centreY + barHeight);
-
-  const float cell = 5 * unit;  // one grid unit of the letters
-  const float textWidth = (LetterAdvance * (std::size(PressP) - 1) + 4) * cell;
-  const float left = centreX - textWidth / 2;
-  const float top = centreY - 30 * unit;  // GL's y runs up; the grid's runs down
-  glLineWidth(2 * unit);
+// The text, its first letter's top left at (left, top) in GL's terms (y up; the grid's runs
+// down); unit is one of the game's pixels in the window's.
+void drawText(float left, float top, float unit) {
+  glLineWidth(unit);  // the width the game's own lines are drawn at
   glBegin(GL_LINES);
-  for (size_t i = 0; i < std::size(PressP); ++i) {
-    const float x = left + LetterAdvance * cell * static_cast<float>(i);
-    for (size_t s = 0; s < PressP[i].count; ++s) {
-      const Stroke& stroke = PressP[i].strokes[s];
-      glVertex2f(x + stroke.x0 * cell, top - stroke.y0 * cell);
-      glVertex2f(x + stroke.x1 * cell, top - stroke.y1 * cell);
+  for (size_t i = 0; i < SignLength; ++i) {
+    const Letter* shape = letterNamed(SignText[i]);
+    if (shape == nullptr) continue;
+    const float x = left + LetterAdvance * unit * static_cast<float>(i);
+    for (size_t s = 0; s < shape->count; ++s) {
+      const Stroke& stroke = shape->strokes[s];
+      glVertex2f(x + stroke.x0 * Cell * unit, top - stroke.y0 * Cell * unit);
+      glVertex2f(x + stroke.x1 * Cell * unit, top - stroke.y1 * Cell * unit);
     }
   }
   glEnd();
+}
+
+// The sign on the picture (in the window's pixels, GL's y up): a dark panel, the pause
+// symbol's two bars and the words.
+void drawSign(float left, float bottom, float width, float height, float unit) {
+  // Whole pixels, and the strokes on pixel centres, so thin lines stay crisp.
+  const float signLeft = std::round(left + (width - SignWidth * unit) / 2);
+  const float signTop = std::round(bottom + height * (1 - SignTopFraction) - Padding * unit);
+  glColor4ub(0, 0, 0, 200);  // so the sign reads clearly over whatever the picture holds
+  quad(signLeft - Padding * unit, signTop - (LetterHeight + Padding) * unit,
+       signLeft + (SignWidth + Padding) * unit, signTop + Padding * unit);
+  glColor4ub(255, 255, 255, 235);
+  const float barsBottom = signTop - LetterHeight * unit;
+  quad(signLeft, barsBottom, signLeft + BarWidth * unit, signTop);
+  quad(signLeft + (BarWidth + BarGap) * unit, barsBottom, signLeft + (2 * BarWidth + BarGap) * unit,
+       signTop);
+  drawText(signLeft + (2 * BarWidth + BarGap + SymbolGap) * unit + 0.5f, signTop - 0.5f, unit);
+}
+
+// Where the game's picture lies in a window of this size: its letterbox.
+Fractions fractionsOf(int width, int height) {
+  const Viewport box = letterbox(width, height, logicalWidth(), logicalHeight());
+  const auto across = static_cast<float>(width);
+  const auto down = static_cast<float>(height);
+  return {static_cast<float>(box.x) / across, static_cast<float>(box.y) / down,
+          static_cast<float>(box.width) / across, static_cast<float>(box.height) / down};
+}
+
+// The kept frame over the whole window, stretched should the window have changed size since.
+void drawKept(float width, float height) {
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, kept.texture);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  glBegin(GL_QUADS);
+  glTexCoord2f(0, 0);
+  glVertex2f(0, 0);
+  glTexCoord2f(1, 0);
+  glVertex2f(width, 0);
+  glTexCoord2f(1, 1);
+  glVertex2f(width, height);
+  glTexCoord2f(0, 1);
+  glVertex2f(0, height);
+  glEnd();
+  glDisable(GL_TEXTURE_2D);
 }
 
 }  // namespace
@@ -99,6 +178,7 @@ void keepFrame(int width, int height) {
   glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 0, 0, width, height, 0);
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
   kept.held = true;
+  kept.picture = fractionsOf(width, height);
 }
 
 void drawPaused(int width, int height, double scale) {
@@ -118,28 +198,14 @@ void drawPaused(int width, int height, double scale) {
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   const float w = static_cast<float>(width);
   const float h = static_cast<float>(height);
-  if (kept.held) {
-    // Stretched to the window, should it have changed size meanwhile.
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, kept.texture);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0);
-    glVertex2f(0, 0);
-    glTexCoord2f(1, 0);
-    glVertex2f(w, 0);
-    glTexCoord2f(1, 1);
-    glVertex2f(w, h);
-    glTexCoord2f(0, 1);
-    glVertex2f(0, h);
-    glEnd();
-    glDisable(GL_TEXTURE_2D);
-  }
+  if (kept.held) drawKept(w, h);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glColor4ub(0, 0, 0, 170);  // dimmed to a third, clearly not the game going on
   quad(0, 0, w, h);
-  drawSign(w, h, static_cast<float>(scale));
+  const Fractions picture = kept.held ? kept.picture : fractionsOf(width, height);
+  drawSign(picture.left * w, picture.bottom * h, picture.width * w, picture.height * h,
+           static_cast<float>(scale));
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
   glMatrixMode(GL_MODELVIEW);

@@ -166,6 +166,17 @@ bool waitForScreen(const std::string& display, unsigned long window, Screen scre
   return false;
 }
 
+// The screen dimmed under the pause, the window still there.
+bool waitForPause(const std::string& display, unsigned long window, Screen screen,
+                  double timeoutSeconds) {
+  for (; timeoutSeconds > 0; timeoutSeconds -= 0.1) {
+    const Picture picture = grabWindow(display, window);
+    if (picture.width == 800 && !shows(picture, screen)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
 const std::vector<std::string> ToPlay = {"--press", "5:start"};
 // Thrust held from the start flies every ship into the rocks: with seed 21 in steps of 1/4 s
 // the game is over within 125 frames, and stays on that screen with no --frames.
@@ -186,6 +197,9 @@ TEST_P(Ending, EndsWithStatusZeroAndNoLeakLine) {
   ASSERT_NE(window, 0u) << "the window never appeared";
   ASSERT_TRUE(waitForScreen(display.name(), window, c.screen, 60.0)) << "the screen never showed";
   if (c.escape) {
+    // One Esc only pauses: the screen dims and the program runs on; Esc on the pause quits.
+    ASSERT_TRUE(pressKey(display.name(), window, "Escape"));
+    ASSERT_TRUE(waitForPause(display.name(), window, c.screen, 20.0)) << "Esc did not pause";
     ASSERT_TRUE(pressKey(display.name(), window, "Escape"));
   } else {
     ASSERT_TRUE(closeWindow(display.name(), window));
@@ -193,7 +207,8 @@ TEST_P(Ending, EndsWithStatusZeroAndNoLeakLine) {
   ProgramRun run = game.wait(20.0);
   EXPECT_EQ(run.exitStatus, 0) << run.errors;
   EXPECT_EQ(run.errors.find("still live"), std::string::npos) << run.errors;
-  // The last frame drawn is kept, whichever way the run ended: the screen it ended in.
+  // The last frame drawn is kept, whichever way the run ended: the screen it ended in, not
+  // the paused picture over it.
   Picture picture = readPicture(shot);
   std::remove(shot.c_str());
   EXPECT_TRUE(shows(picture, c.screen));

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -171,8 +172,8 @@ Picture waitForPicture(const std::string& display, unsigned long window, Test te
   return picture;
 }
 
-// P freezes the picture, dimmed, under a pause sign in the middle; P again brings the game
-// back as it was.
+// P freezes the picture, dimmed, under a narrow sign across its top that leaves the middle in
+// sight; P again brings the game back as it was.
 TEST(Pause, ShowsTheFrozenPictureDimmedUnderASignAndResumes) {
   VirtualDisplay display;
   ASSERT_TRUE(display.ok());
@@ -193,24 +194,35 @@ TEST(Pause, ShowsTheFrozenPictureDimmedUnderASignAndResumes) {
     return p.width == 800 && meanBrightness(p) < lit * 0.8;
   });
   ASSERT_EQ(paused.width, 800);
-  // Dimmed: the title's white letters are grey now; only the sign's bars are white.
+  // Just under where a score bar would be, centred, and no wider than its words.
+  const Box sign{205, 62, 596, 110};
+  // Dimmed: the title's white letters are grey now. Outside the sign the picture is the
+  // title's alone, every pixel at a third of its brightness (the title stands still).
   int dimmedLetters = 0;
-  int whiteOutsideTheSign = 0;
+  int otherOutsideTheSign = 0;
   for (int y = 0; y < playing.height; ++y) {
     for (int x = 0; x < playing.width; ++x) {
-      const bool inSign = x >= 290 && x <= 510 && y >= 200 && y <= 380;
+      const bool inSign = x >= sign.left && x < sign.right && y >= sign.top && y < sign.bottom;
       const unsigned char* was = playing.at(x, y);
       const unsigned char* now = paused.at(x, y);
       if (was[0] > 200 && now[0] > 40 && now[0] < 130) ++dimmedLetters;
-      if (!inSign && now[0] > 200) ++whiteOutsideTheSign;
+      if (!inSign && std::abs(now[0] - was[0] / 3) > 2) ++otherOutsideTheSign;
     }
   }
   EXPECT_GT(dimmedLetters, 2000);
-  EXPECT_EQ(whiteOutsideTheSign, 0);
-  // The two bars of the sign, either side of the centre.
-  EXPECT_GT(paused.at(378, 260)[0], 200);
-  EXPECT_GT(paused.at(422, 260)[0], 200);
-  EXPECT_LT(paused.at(400, 260)[0], 130);
+  EXPECT_EQ(otherOutsideTheSign, 0);
+  // The pause symbol's two bars at the sign's left, then the letters' strokes, one pixel
+  // wide as the game's lines are at its own size.
+  EXPECT_GT(paused.at(221, 86)[0], 200);
+  EXPECT_LT(paused.at(225, 86)[0], 130);
+  EXPECT_GT(paused.at(229, 86)[0], 200);
+  int stem = 240;  // the P's
+  while (stem < 300 && paused.at(stem, 90)[0] <= 200) ++stem;
+  EXPECT_LT(stem, 300);
+  EXPECT_LT(paused.at(stem + 1, 90)[0], 130);
+  int whiteInWords = 0;
+  for (int x = stem; x < sign.right; ++x) whiteInWords += paused.at(x, 90)[0] > 200 ? 1 : 0;
+  EXPECT_GT(whiteInWords, 15);
   // Frozen: nothing moves while paused.
   usleep(300000);
   const Picture later = grabWindow(display.name(), window);

@@ -75,7 +75,7 @@ TEST_F(Controls, EveryRowHoldsItsButtonOrAsksForItsActionOnThePress) {
   const std::vector<std::pair<Key, Action>> actions = {{Key::P, Action::Pause},
                                                        {Key::Pause, Action::Pause},
                                                        {Key::M, Action::Mute},
-                                                       {Key::Escape, Action::Quit},
+                                                       {Key::Escape, Action::PauseOrQuit},
                                                        {Key::F11, Action::FullScreen}};
   for (const auto& [key, action] : actions) {
     EXPECT_EQ(apply(fakeplatform::keyDown(key)), action) << engine::controls::keyName(key);
@@ -88,7 +88,7 @@ TEST_F(Controls, AReplayTakesNoHoldsButStillTheActions) {
   apply(fakeplatform::keyDown(Key::Up), true);
   apply(fakeplatform::padDown(PadControl::StickLeft), true);
   EXPECT_EQ(apply(fakeplatform::keyDown(Key::F11), true), Action::FullScreen);
-  EXPECT_EQ(apply(fakeplatform::keyDown(Key::Escape), true), Action::Quit);
+  EXPECT_EQ(apply(fakeplatform::keyDown(Key::Escape), true), Action::PauseOrQuit);
   EXPECT_FALSE(heldBy(QeButtonFire, ButtonSource::Keyboard));
   EXPECT_FALSE(heldBy(QeButtonTurnLeft, ButtonSource::Pad));
   // Live now: the d-pad joins a turn already held by the stick, which changes nothing.

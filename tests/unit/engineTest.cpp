@@ -338,7 +338,7 @@ TEST_F(Engine, LoopEndsWhenTheWindowClosesAndPacesRealTime) {
 }
 
 // The platform's events, read once a turn before the frame: keys and pads hold buttons as
-// one merged hold, and Esc ends the loop before another frame is drawn.
+// one merged hold, and Esc on the pause it began ends the loop before another frame is drawn.
 std::vector<unsigned> fireCounters;
 int recordFire() {
   using engine::platform::Event;
@@ -357,7 +357,11 @@ int recordFire() {
       next = {fakeplatform::padUp(PadControl::South)};
       break;
     case 4:
-      next = {fakeplatform::keyDown(Key::Escape)};
+      next = {fakeplatform::keyDown(Key::Escape), fakeplatform::keyUp(Key::Escape)};
+      break;
+    case 5:
+      // The pause begins after this frame; the poll after it finds Esc again.
+      fakeplatform::state().eventsAtPoll[7] = {fakeplatform::keyDown(Key::Escape)};
       break;
     default:
       break;
@@ -376,10 +380,11 @@ TEST_F(Engine, PlatformEventsHoldButtonsAndAQuitEndsTheLoop) {
   EXPECT_EQ(qeEntryPoint(3, const_cast<char**>(argv), runFireLoop, QeInterfaceVersion), 0);
   // Up, then held by both, then by the pad alone, then let go, and no frame after the quit.
   // (Counters keep counting for the whole process, so from where this test found them.)
-  ASSERT_EQ(fireCounters.size(), 4u);
+  ASSERT_EQ(fireCounters.size(), 5u);
   const unsigned first = fireCounters[0];
   EXPECT_EQ(first % 2, 0u);
-  EXPECT_EQ(fireCounters, (std::vector<unsigned>{first, first + 1, first + 1, first + 2}));
+  EXPECT_EQ(fireCounters,
+            (std::vector<unsigned>{first, first + 1, first + 1, first + 2, first + 2}));
 }
 
 // M mutes and unmutes, and --mute starts muted; neither is a button.
@@ -516,6 +521,81 @@ TEST_F(Engine, LosingAFocusTheWindowHadPausesUnlessTheRunIsScripted) {
                            runSeeingLoop, QeInterfaceVersion),
               0);
     EXPECT_EQ(seenFrames.size(), c.frames);
+  }
+}
+
+// Esc pauses as P does, and quits only from a pause on the screen, a replay's as well, so a
+// mistaken Esc ends no game; the screenshot is then the game's last frame. Two Escs in the
+// turn before the pause begins make one (the sign that says Esc quits was never seen).
+TEST_F(Engine, EscPausesAndOnlyEscOnThePauseQuits) {
+  const Event down = fakeplatform::keyDown(Key::Escape);
+  const Event up = fakeplatform::keyUp(Key::Escape);
+  const struct {
+    const char* name;
+    std::vector<const char*> args;
+    std::map<long, std::vector<Event>> events;
+    long lastPoll;  // the window closes after poll 20
+  } cases[] = {
+      {"once", {}, {{2, {down, up}}}, 21},
+      {"twice", {}, {{2, {down, up}}, {4, {down, up}}}, 4},
+      {"twice in one turn", {}, {{2, {down, up, down, up}}, {5, {down, up}}}, 5},
+      {"replaying", {"--replay", "game.rpl", "--unpaced"}, {{2, {down, up}}, {4, {down, up}}}, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::resetCore();
+    fakeplatform::reset();
+    glrec::clear();
+    const char* record[] = {"vorlane", "--record", "game.rpl", "--fixed-dt",
+                            "0.1",     "--frames", "10",       nullptr};
+    ASSERT_EQ(qeEntryPoint(7, const_cast<char**>(record), runLoop, QeInterfaceVersion), 0);
+    const auto replay = fakeplatform::state().files;
+    engine::resetCore();
+    fakeplatform::reset();
+    glrec::clear();
+    seenFrames.clear();
+    auto& fake = fakeplatform::state();
+    fake.files = replay;
+    fake.timeStepPerCall = 0.001;
+    fake.eventsAtPoll = c.events;
+    fake.pumpsBeforeClose = 20;
+    std::vector<const char*> argv = {"vorlane", "--screenshot", "s.png"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    argv.push_back(nullptr);
+    ASSERT_EQ(qeEntryPoint(static_cast<int>(argv.size() - 1), const_cast<char**>(argv.data()),
+                           runSeeingLoop, QeInterfaceVersion),
+              0);
+    // Frames at polls 1 and 2, the pause begun on the second, and nothing after it.
+    EXPECT_EQ(seenFrames.size(), 2u);
+    EXPECT_EQ(glrec::count("glCopyTexImage2D"), 1u);
+    EXPECT_EQ(fake.polls, c.lastPoll);
+    EXPECT_EQ(fake.screenshots, std::vector<std::string>{"s.png of frame 2"});
+  }
+}
+
+// The pause sign keeps to a strip across the top of the game's picture, under the top tenth
+// and wherever the letterbox puts the picture, in strokes as wide as the game's lines: the
+// middle stays in sight.
+TEST_F(Engine, ThePauseSignLiesAcrossThePicturesTopInTheGamesLineWidth) {
+  qeWindowSize(800, 600);
+  fakeplatform::state().width = 1920;  // the picture 1440 x 1080 from x = 240, scale 1.8
+  fakeplatform::state().height = 1080;
+  engine::runFrame(0.0);
+  glrec::clear();
+  engine::pause::keepFrame(1920, 1080);
+  engine::pause::drawPaused(1920, 1080, engine::pictureScale());
+  engine::pause::forget();
+  const auto widths = glrec::named("glLineWidth");
+  ASSERT_EQ(widths.size(), 1u);
+  EXPECT_NEAR(widths[0].args[0], 1.8, 1e-6);
+  // The kept frame and the dimming cover the window; every vertex after them is the sign's.
+  const auto vertices = glrec::named("glVertex2f");
+  ASSERT_GT(vertices.size(), 8u);
+  for (size_t i = 8; i < vertices.size(); ++i) {
+    const double x = vertices[i].args[0];
+    const double y = vertices[i].args[1];  // up from the bottom
+    EXPECT_TRUE(x > 240 + 1440 * 0.2 && x < 240 + 1440 * 0.8) << i << ": " << x;
+    EXPECT_TRUE(y > 1080 * 0.8 && y < 1080 * 0.9) << i << ": " << y;
   }
 }
 

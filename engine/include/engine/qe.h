@@ -49,7 +49,7 @@ int qeEntryPoint(int argc, char** argv, QeGameMain gameMain, int interfaceVersio
 // Returns a positive handle, or 0 when the function is null or the table is full.
 int qeObjAddFnc(QeFrameFunction function);
 
-// Runs frames until the window is closed, Esc is pressed or --frames has run out.
+// Runs frames until the window is closed, Esc is pressed on the pause or --frames has run out.
 // Each frame: clear to black, call the frame functions, present. The window has no depth
 // buffer: the engine's flat cameras draw in the order things are drawn.
 int qeForever();
