@@ -5,22 +5,24 @@
 // looks: a press and its release that come in one read of the events (a quick tap on a busy
 // machine, or a tool that sends both at once) would move it by two, and the game would never
 // see the button down. The rules, for the keys and the pads:
-// - A change of a button that no frame has seen move since it last did goes through at once.
-// - Once the button has moved unseen, every later change of it from a key or a pad waits, in
-//   the order it came. A frame about to look takes the waiting changes of a button it has seen
-//   move, up to and with the first that moves it again, so a tap is a press one frame and the
-//   release the next, and a tap-tap in one gap is press, release, press, release over four.
-// - A button's changes stay in one queue whatever their source, so the keyboard's and a pad's
-//   holds merge in the order they came and a press of both and their releases make one tap.
-// - Taps are delivered, not collapsed, so a tool's quick taps all count; but a source keeps at
+// - A change goes through at once, unless its button has moved since a frame last looked
+//   (or has changes waiting already): then it waits, in the order it came. A frame about to
+//   look takes the waiting changes of each button it saw move last time, up to and with the
+//   first that moves it again. So a tap is a press one frame and the release the next, and a
+//   tap-tap in one gap is press, release, press, release over four frames.
+// - A button's changes wait in one queue whatever their source, so the keyboard's and a pad's
+//   holds merge in the order they came: a press of both and their releases make one tap.
+// - Taps are delivered, not collapsed, so a tool's quick taps all count; but a device keeps at
 //   most WaitingPerSource changes waiting on a button, so a flood (a stalled frame, a
-//   runaway tool) puts the game at most that many frames behind the hands. A change past
-//   that takes back the newest waiting change of its source instead (the two make a tap
-//   nobody will see), which leaves the button as the hands hold it once the queue drains.
+//   runaway tool) leaves the game only that many frames behind the hands. A change past that
+//   takes back the newest waiting change of its device instead (the two make a tap no frame
+//   would see alone), which leaves the button as the hands hold it once the queue drains.
 // - The script holds for whole frames and a replay's changes are the ones delivered when it
-//   was recorded: both go straight to the counters, never waiting.
-// - Letting go of everything a source holds (releaseAll) is at once, and takes away what that
-//   source had waiting, so nothing of it comes back a frame later.
+//   was recorded: both go straight to the counters, never waiting (a frame that sees one
+//   moves a button leaves that button's waiting changes for the next).
+// - A key let go while the window had no focus comes as its release, at once when a frame
+//   saw the press. Letting go of all a source holds (releaseAll) is at once whatever waits,
+//   and takes that source's waiting changes away, so none of them comes back a frame later.
 // - While the game is paused the keys and pads wait (defer) as before: only what they hold at
 //   the resume goes in, through the same queue, behind what was waiting when the pause began.
 #include <array>
@@ -35,7 +37,7 @@ namespace engine::input {
 namespace {
 
 // Six changes: three taps of one button in one frame's gap still count one by one, and a
-// flood costs at most six frames (a tenth of a second at 60 frames a second).
+// flood from one device costs at most six frames (a tenth of a second at 60 a second).
 constexpr size_t WaitingPerSource = 6;
 
 struct Change {
@@ -108,7 +110,7 @@ void deliver(int id, ButtonSource source, bool held) {
   const size_t newest = newestWaiting(button, source, count);
   const bool latest = count > 0 ? button.waiting[newest].held
                                 : (button.heldBy & static_cast<unsigned>(source)) != 0;
-  if (latest == held) return;
+  if (latest == held) return;  // the resume from a pause hands over holds that are no change
   if (!button.unseen && button.waitingCount == 0) {
     setHeld(id, source, held);
   } else if (count == WaitingPerSource) {
