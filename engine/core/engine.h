@@ -16,17 +16,23 @@ namespace engine {
 enum class ButtonSource : unsigned { Keyboard = 1u << 0, Script = 1u << 1, Pad = 1u << 2 };
 
 namespace input {
-// A key's or a pad's hold on a button begins or ends (the controls' table decides which).
+// A key's or a pad's hold on a button begins or ends (the controls' table decides which). A
+// change of a button whose last move no frame has seen yet waits for the next frame, so a
+// press and release between two frames are the press one frame and the release the next.
 void apply(int id, ButtonSource source, bool held);
-// While on (the game is paused), key and pad holds wait; turned off, the holds they leave are
-// applied at once, so a button pressed meanwhile and still held counts as pressed from then,
-// and one pressed and let go meanwhile never counts.
+// While on (the game is paused), key and pad holds wait; turned off, the holds they leave go
+// in, so a button pressed meanwhile and still held counts as pressed from then, and one
+// pressed and let go meanwhile never counts.
 void defer(bool on);
 // Sets one source's hold on a button; out-of-range ids are ignored.
 void setHeld(int id, ButtonSource source, bool held);
 bool isHeldBy(int id, ButtonSource source);
-// Releases every button held by the given source (focus lost, for instance).
+// Releases every button held by the given source at once (focus lost, for instance), and
+// drops what it had waiting.
 void releaseAll(ButtonSource source);
+// A frame is about to look at the buttons: each button whose last move the frames have seen
+// takes its waiting changes up to the next that moves it.
+void startFrame();
 // Applies the --press script for the frame about to run (frames count from 1).
 void applyScript(long frame);
 // While a list is given, every change of one source's hold on a button goes onto it, in the

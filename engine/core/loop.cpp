@@ -224,6 +224,7 @@ double pictureScale() { return core.pictureScale; }
 
 void runFrame(double frameTime) {
   core.frameTime = frameTime;
+  input::startFrame();
   beginFrame();
   for (int i = 0; i < core.frameFunctionCount; ++i) core.frameFunctions[i]();
 }

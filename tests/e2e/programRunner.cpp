@@ -278,6 +278,18 @@ bool pressKey(const std::string& displayName, unsigned long window, const char* 
   return ok;
 }
 
+bool tapKey(const std::string& displayName, unsigned long window, const char* keysym) {
+  Display* display = XOpenDisplay(displayName.c_str());
+  if (!display) return false;
+  XSetInputFocus(display, window, RevertToParent, CurrentTime);
+  KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keysym));
+  bool ok = code != 0 && XTestFakeKeyEvent(display, code, True, 0) &&
+            XTestFakeKeyEvent(display, code, False, 0);
+  XSync(display, False);
+  XCloseDisplay(display);
+  return ok;
+}
+
 bool holdKey(const std::string& displayName, unsigned long window, const char* keysym,
              double seconds) {
   Display* display = XOpenDisplay(displayName.c_str());

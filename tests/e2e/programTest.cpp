@@ -214,6 +214,27 @@ TEST_P(Ending, EndsWithStatusZeroAndNoLeakLine) {
   EXPECT_TRUE(shows(picture, c.screen));
 }
 
+// A tap of Space, its press and release sent together so that both come in one read of the
+// events, starts a game; R tapped the same way takes it back to the title. Round after round,
+// so one lucky read between the two cannot pass it.
+TEST(Program, AQuickTapStartsAGameAndAnotherResetsIt) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+  RunningProgram game(Program, {}, display.name());
+  const unsigned long window = findWindow(display.name(), WindowTitle, 20.0);
+  ASSERT_NE(window, 0u) << "the window never appeared";
+  ASSERT_TRUE(waitForScreen(display.name(), window, Screen::Title, 60.0));
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(tapKey(display.name(), window, "space"));
+    ASSERT_TRUE(waitForScreen(display.name(), window, Screen::Play, 30.0)) << "Space was lost";
+    ASSERT_TRUE(tapKey(display.name(), window, "r"));
+    ASSERT_TRUE(waitForScreen(display.name(), window, Screen::Title, 30.0)) << "R was lost";
+  }
+  ASSERT_TRUE(pressKey(display.name(), window, "Escape"));
+  EXPECT_EQ(game.wait(20.0).exitStatus, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Player, Ending,
     ::testing::Values(EndingCase{"TitleEscape", Screen::Title, {}, true},

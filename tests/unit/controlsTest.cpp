@@ -25,8 +25,12 @@ class Controls : public ::testing::Test {
     engine::resetCore();
     fakeplatform::reset();
   }
+  // Each event in a turn of its own, a frame between: a change no frame has seen would hold
+  // the next one back.
   static Action apply(const Event& event, bool replaying = false) {
-    return engine::controls::apply(event, replaying);
+    const Action action = engine::controls::apply(event, replaying);
+    engine::input::startFrame();
+    return action;
   }
   static bool heldBy(int button, ButtonSource source) {
     return engine::input::isHeldBy(button, source);

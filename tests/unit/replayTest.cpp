@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -125,6 +126,12 @@ TEST_F(Replay, ARecordedRunPlaysBackFrameForFrame) {
        {QeButtonFire, QeButtonThrust, QeButtonTurnLeft, QeButtonTurnRight, QeButtonStart}) {
     EXPECT_GT(recorded.back().counters[static_cast<size_t>(id)], 0u) << "button " << id;
   }
+  // Right, tapped within one turn, was held for a frame of its own, and so it is replayed.
+  const auto tapSeen = std::find_if(recorded.begin(), recorded.end(), [](const Seen& frame) {
+    return frame.counters[QeButtonTurnRight] != 0;
+  });
+  ASSERT_NE(tapSeen, recorded.end());
+  EXPECT_EQ(tapSeen->counters[QeButtonTurnRight], 1u);
   const struct {
     const char* name;
     std::vector<const char*> args;
