@@ -231,7 +231,7 @@ TEST(Program, AQuickTapStartsAGameAndAnotherResetsIt) {
     ASSERT_TRUE(tapKey(display.name(), window, "r"));
     ASSERT_TRUE(waitForScreen(display.name(), window, Screen::Title, 30.0)) << "R was lost";
   }
-  ASSERT_TRUE(pressKey(display.name(), window, "Escape"));
+  ASSERT_TRUE(closeWindow(display.name(), window));
   EXPECT_EQ(game.wait(20.0).exitStatus, 0);
 }
 
