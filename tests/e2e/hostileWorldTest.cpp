@@ -86,7 +86,9 @@ TEST(HostileWorld, TheDisplayClosingEndsTheRunInOneLine) {
   for (double moment : moments) {
     for (int attempt = 0; attempt < 3; ++attempt) {
       SCOPED_TRACE("after " + std::to_string(moment) + " s, attempt " + std::to_string(attempt));
-      VirtualDisplay display;
+      // Stopped, its number must stay without a server: the game started under it must not
+      // find another test's server there and play on.
+      VirtualDisplay display("1024x768", "", VirtualDisplay::Numbered::Apart);
       ASSERT_TRUE(display.ok());
       RunningProgram running(Program, {}, display.name(), SilentSound);
       std::this_thread::sleep_for(std::chrono::duration<double>(moment));
@@ -180,7 +182,7 @@ TEST(HostileWorld, ADisplayThatCannotBeOpenedIsSaidInOneLine) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(writeAuthorization(serverAuth, c.serverCookie ? c.serverCookie : ""));
     ASSERT_TRUE(writeAuthorization(ourAuth, c.ourCookie));
-    VirtualDisplay display("1024x768", serverAuth);
+    VirtualDisplay display("1024x768", serverAuth, VirtualDisplay::Numbered::Apart);
     ASSERT_TRUE(display.ok());
     const std::string name = display.name();
     if (c.serverCookie == nullptr) display.stop();

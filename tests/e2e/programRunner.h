@@ -19,10 +19,15 @@ struct ProgramRun {
 // a display number.
 class VirtualDisplay {
  public:
+  // Which display number the server takes: the lowest free one, or one apart from those,
+  // which no other test's server takes once this one has stopped (for the tests that stop
+  // the server and then want nothing to answer under its name).
+  enum class Numbered { Lowest, Apart };
   // A 1024 x 768 screen unless a larger one is asked for ("2560x1600", say). With an
   // authorization file (Xvfb's -auth), only clients holding one of its cookies may connect.
   explicit VirtualDisplay(const std::string& screenSize = "1024x768",
-                          const std::string& authorization = "");
+                          const std::string& authorization = "",
+                          Numbered numbered = Numbered::Lowest);
   ~VirtualDisplay();
   VirtualDisplay(const VirtualDisplay&) = delete;
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
