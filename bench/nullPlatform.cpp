@@ -10,6 +10,7 @@ bool start(int, char**, const char*, int, int, bool) { return true; }
 void stop() {}
 void setWindowTitle(const char*) {}
 void setWindowSize(int, int) {}
+void setWindowIcon(const char*, const char*) {}
 void showMousePointer(bool) {}
 void toggleFullScreen() {}
 bool requestVsync(bool) { return false; }

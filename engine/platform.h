@@ -50,17 +50,21 @@ struct Event {
 void prepareProcess();
 
 // Opens the window, with its GL context, at the given size (full screen at once when asked:
-// toggleFullScreen then brings the window back at that size), and then the sound device and the
-// game controllers. Without a display it prints one line and ends the process with status 1 (the
-// window library allows no return from there); other window failures return false. Sound and pad
-// trouble is never fatal: one log line, and the game goes on without. programName names the program
-// in those lines.
+// toggleFullScreen then brings the window back at that size; on a desktop that draws everything
+// larger, at a whole multiple of it that fits the screen, as setWindowSize too), and then the sound
+// device and the game controllers. Without a display it prints one line and ends the process with
+// status 1 (the window library allows no return from there); other window failures return false.
+// Sound and pad trouble is never fatal: one log line, and the game goes on without. programName
+// names the program in those lines.
 bool start(int argc, char** argv, const char* programName, int width, int height, bool fullScreen);
 // Releases sounds, textures, pads, audio and the window.
 void stop();
 
 void setWindowTitle(const char* title);
 void setWindowSize(int width, int height);
+// Gives the window the icon drawn at each size in `folder`, the PNGs NAME-SIZE.png (a desktop
+// picks the size it shows). Without them the window has none: one log line, never a failure.
+void setWindowIcon(const char* folder, const char* name);
 void showMousePointer(bool visible);
 // Full screen, or back to the window at the size it had before.
 void toggleFullScreen();

@@ -137,6 +137,8 @@ int qeEntryPoint(int argc, char** argv, QeGameMain gameMain, int interfaceVersio
     core.recorder.discard();
     return 1;
   }
+  // Drawn by the build beside the data, and installed with it.
+  engine::platform::setWindowIcon(engine::resolveDataPath("../icons").c_str(), program.name);
   core.muted = core.options.mute;
   if (core.muted) engine::platform::muteSound(true);
   core.source.startClock(engine::platform::now(), core.options.fixedDt);

@@ -41,9 +41,20 @@ void keepWatchingDisplay();
 void unwatchDisplay();
 // Our own connection, for reading the keymap; null when there is none.
 _XDisplay* ownDisplay();
+// The screen as our own connection found it when it opened: its size in pixels, and the X
+// resources' text (the root window's RESOURCE_MANAGER, what `xrdb -query` prints), null when
+// there are none. All zero and null without the connection.
+struct ScreenSettings {
+  int width = 0;
+  int height = 0;
+  const char* resources = nullptr;
+};
+ScreenSettings ownScreen();
 // Watches the game's window on our own connection for what freeglut does not report: the
 // keyboard's focus coming and going, the Pause key, and the window destroyed by another client.
 void watchWindow(unsigned long window);
+// The game's window as watchWindow was given it; 0 before.
+unsigned long watchedWindow();
 // Reports what our own connection has seen since the last call; the window destroyed is a Quit.
 void pumpWatchedWindow();
 // True once the game's window is gone from the server, destroyed by another client: nothing

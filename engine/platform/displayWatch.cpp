@@ -240,7 +240,20 @@ void backend::watchWindow(unsigned long window) {
   XkbSetDetectableAutoRepeat(watch.display, True, nullptr);
 }
 
+unsigned long backend::watchedWindow() { return watch.window; }
+
 bool backend::watchedWindowGone() { return watch.windowGone; }
+
+backend::ScreenSettings backend::ownScreen() {
+  ScreenSettings screen;
+  if (watch.display == nullptr) return screen;
+  const int number = DefaultScreen(watch.display);
+  screen.width = DisplayWidth(watch.display, number);
+  screen.height = DisplayHeight(watch.display, number);
+  // Xlib reads the property as it connects.
+  screen.resources = XResourceManagerString(watch.display);
+  return screen;
+}
 
 void backend::pumpWatchedWindow() {
   if (watch.display == nullptr) return;

@@ -1,5 +1,5 @@
-// The window and its GL context, through freeglut on X11: opening and closing, title, size,
-// full screen, the pointer, visibility, presenting frames.
+// The window and its GL context, through freeglut on X11: opening and closing, title, size
+// (at the desktop's scale), full screen, the pointer, visibility, presenting frames.
 #include <GL/freeglut.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
@@ -14,6 +14,7 @@
 
 #include "engine/platform.h"
 #include "engine/platform/backend.h"
+#include "engine/platform/desktopScale.h"
 
 namespace engine::platform {
 namespace {
@@ -26,6 +27,10 @@ struct WindowState {
   int windowedWidth = 0;  // the size to go back to from full screen
   int windowedHeight = 0;
   bool fullScreenPending = false;  // --fullscreen, until the window is on the screen
+  // How many times larger than asked the desktop wants windows, and the screen they must fit.
+  int desktopScale = 1;
+  int screenWidth = 0;
+  int screenHeight = 0;
 };
 
 WindowState state;
@@ -83,6 +88,21 @@ void nameWindowClass() {
   XFlush(display);
 }
 
+// The size asked for, in the desktop's own pixels: a scaled desktop's are smaller.
+int sizeMultiple(int width, int height) {
+  return desktop::windowMultiple(state.desktopScale, width, height, state.screenWidth,
+                                 state.screenHeight);
+}
+
+// From our own connection, which has opened by now.
+void readDesktopScale() {
+  const backend::ScreenSettings screen = backend::ownScreen();
+  state.desktopScale =
+      desktop::desktopScale(desktop::dpiInResources(screen.resources), std::getenv("GDK_SCALE"));
+  state.screenWidth = screen.width;
+  state.screenHeight = screen.height;
+}
+
 }  // namespace
 
 bool backend::windowAlive() {
@@ -107,7 +127,9 @@ bool backend::openWindow(int argc, char** argv, const char* name, int width, int
   // No depth buffer: every camera the game draws under turns depth testing off, so one would
   // never decide a pixel, and clearing it would cost the renderer as much as the colour.
   glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA);
-  glutInitWindowSize(width, height);
+  readDesktopScale();
+  const int multiple = sizeMultiple(width, height);
+  glutInitWindowSize(width * multiple, height * multiple);
   state.open = true;
   state.window = glutCreateWindow("");
   if (state.window <= 0) {
@@ -167,7 +189,9 @@ void setWindowTitle(const char* title) {
 }
 
 void setWindowSize(int width, int height) {
-  if (backend::windowAlive()) glutReshapeWindow(width, height);
+  if (!backend::windowAlive()) return;
+  const int multiple = sizeMultiple(width, height);
+  glutReshapeWindow(width * multiple, height * multiple);
 }
 
 void showMousePointer(bool visible) {

@@ -169,7 +169,7 @@ int brightInTitleTexts(const Picture& picture) {
   return bright;
 }
 
-// The program, its sounds and its font, copied to a tree of their own.
+// The program, its sounds, its font and its icon, copied to a tree of their own.
 class ProgramTree {
  public:
   ProgramTree() {
@@ -182,6 +182,7 @@ class ProgramTree {
     fs::copy(built / "snd", root_ / "snd", fs::copy_options::recursive);
     fs::create_directories(root_ / "img");
     fs::copy_file(built / Font, root_ / Font);
+    fs::copy(built / "icons", root_ / "icons", fs::copy_options::recursive);
   }
   ~ProgramTree() {
     if (!root_.empty()) fs::remove_all(root_);
@@ -217,8 +218,37 @@ TEST(BadData, IntactTreeLoadsEverythingAndShowsTheTitle) {
   EXPECT_EQ(run.exitStatus, 0) << run.errors;
   EXPECT_EQ(linesWith(run.errors, "cannot load").size(), 0u) << run.errors;
   EXPECT_EQ(linesWith(run.errors, "qeSndNew").size(), 0u) << run.errors;
+  EXPECT_EQ(linesWith(run.errors, "icon").size(), 0u) << run.errors;
   ASSERT_EQ(title.width, 800);
   EXPECT_GT(brightInTitleTexts(title), 2000);
+}
+
+// The window's icon is the desktop's nicety: without it, or with one size of it damaged, the
+// window has what there is, one line says what is missing, and the game is the same.
+TEST(BadData, AMissingOrDamagedIconIsOneLineAndNothingElse) {
+  const struct {
+    const char* name;
+    void (*apply)(const fs::path& icons);
+    const char* named;  // in the one line
+  } cases[] = {
+      {"no icons", [](const fs::path& icons) { fs::remove_all(icons); }, "icons"},
+      {"a garbled size", [](const fs::path& icons) { garble(icons / "vorlane-128.png"); },
+       "vorlane-128.png"},
+  };
+  for (const auto& c : cases) {
+    ProgramTree tree;
+    ASSERT_TRUE(tree.ok());
+    c.apply(tree / "icons");
+    Picture title;
+    ProgramRun run = tree.run(title);
+    EXPECT_EQ(run.exitStatus, 0) << c.name << ": " << run.errors;
+    const std::vector<std::string> lines = linesWith(run.errors, "icon");
+    ASSERT_EQ(lines.size(), 1u) << c.name << ": " << run.errors;
+    EXPECT_NE(lines[0].find(c.named), std::string::npos) << lines[0];
+    EXPECT_TRUE(printable(lines[0])) << lines[0];
+    ASSERT_EQ(title.width, 800) << c.name;
+    EXPECT_GT(brightInTitleTexts(title), 2000) << c.name;
+  }
 }
 
 class DamagedFile : public ::testing::TestWithParam<Damage> {};

@@ -54,6 +54,8 @@ class Installed : public ::testing::Test {
     // Every sound and the font were found.
     EXPECT_EQ(run.errors.find("qeSndNew"), std::string::npos) << run.errors;
     EXPECT_EQ(run.errors.find("cannot load"), std::string::npos) << run.errors;
+    // And the window's icon, beside them.
+    EXPECT_EQ(run.errors.find("icon"), std::string::npos) << run.errors;
     Picture picture = readPicture(shot);
     fs::remove(shot);
     EXPECT_EQ(picture.width, 800);

@@ -35,6 +35,8 @@ void setWindowSize(int width, int height) {
   state().width = width;
   state().height = height;
 }
+// What the window shows in a taskbar is nothing the core reads back.
+void setWindowIcon(const char*, const char*) {}
 void showMousePointer(bool visible) { state().pointerVisible = visible; }
 void toggleFullScreen() { ++state().fullScreenToggles; }
 bool requestVsync(bool) { return state().vsyncAccepted; }
