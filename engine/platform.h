@@ -51,11 +51,11 @@ void prepareProcess();
 
 // Opens the window, with its GL context, at the given size (full screen at once when asked:
 // toggleFullScreen then brings the window back at that size; on a desktop that draws everything
-// larger, at a whole multiple of it that fits the screen, as setWindowSize too), and then the sound
-// device and the game controllers. Without a display it prints one line and ends the process with
-// status 1 (the window library allows no return from there); other window failures return false.
-// Sound and pad trouble is never fatal: one log line, and the game goes on without. programName
-// names the program in those lines.
+// larger, at its multiple in quarter steps that fits the screen, as setWindowSize too), and then
+// the sound device and the game controllers. Without a display it prints one line and ends the
+// process with status 1 (the window library allows no return from there); other window failures
+// return false. Sound and pad trouble is never fatal: one log line, and the game goes on without.
+// programName names the program in those lines.
 bool start(int argc, char** argv, const char* programName, int width, int height, bool fullScreen);
 // Releases sounds, textures, pads, audio and the window.
 void stop();

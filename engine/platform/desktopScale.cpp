@@ -1,6 +1,7 @@
 #include "engine/platform/desktopScale.h"
 
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -10,8 +11,12 @@ namespace {
 
 // Far past any screen made: a larger number is junk, and would overflow a window's size.
 constexpr long ScaleMost = 64;
-// The dpi of a desktop drawn at its own size.
+// The dpi of a desktop drawn at its own size, and the least that a desktop means as scaled
+// (below it, 120 dpi say, the window keeps the game's own size).
 constexpr double DpiUnscaled = 96.0;
+constexpr double DpiScaledFrom = 144.0;
+// Scales go in quarters: a window of 800 x 600 then always has whole pixels.
+constexpr double ScaleStep = 0.25;
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -42,27 +47,34 @@ double dpiInResources(const char* resources) {
   return found;
 }
 
-int desktopScale(double dpi, const char* gdkScale) {
+double desktopScale(double dpi, const char* gdkScale) {
   if (gdkScale != nullptr && *gdkScale != '\0') {
     errno = 0;
     char* end = nullptr;
     const long scale = std::strtol(gdkScale, &end, 10);
     if (errno == 0 && *end == '\0' && scale >= 1 && scale <= ScaleMost) {
-      return static_cast<int>(scale);
+      return static_cast<double>(scale);
     }
   }
-  if (!(dpi >= DpiUnscaled)) return 1;  // NaN too
-  return static_cast<int>(std::fmin(std::floor(dpi / DpiUnscaled), ScaleMost));
+  if (!(dpi >= DpiScaledFrom)) return 1.0;  // NaN too
+  const double steps = std::floor(dpi / DpiUnscaled / ScaleStep);
+  return std::fmin(steps * ScaleStep, static_cast<double>(ScaleMost));
 }
 
-int windowMultiple(int scale, int width, int height, int screenWidth, int screenHeight) {
-  if (width <= 0 || height <= 0) return 1;
-  int multiple = scale;
-  while (multiple > 1 && (static_cast<long>(multiple) * width > screenWidth ||
-                          static_cast<long>(multiple) * height > screenHeight)) {
-    --multiple;
+double windowMultiple(double scale, int width, int height, int screenWidth, int screenHeight) {
+  if (width <= 0 || height <= 0 || !(scale > 1.0)) return 1.0;
+  double multiple = std::floor(scale / ScaleStep) * ScaleStep;
+  while (multiple > 1.0 && (scaledSide(width, multiple) > screenWidth ||
+                            scaledSide(height, multiple) > screenHeight)) {
+    multiple -= ScaleStep;
   }
-  return multiple > 1 ? multiple : 1;
+  return multiple > 1.0 ? multiple : 1.0;
+}
+
+int scaledSide(int side, double multiple) {
+  const double scaled = std::round(side * multiple);
+  // Past what a window can be: the screen it must fit is smaller anyway.
+  return scaled < INT_MAX ? static_cast<int>(scaled) : INT_MAX;
 }
 
 }  // namespace engine::platform::desktop

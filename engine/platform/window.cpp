@@ -28,7 +28,7 @@ struct WindowState {
   int windowedHeight = 0;
   bool fullScreenPending = false;  // --fullscreen, until the window is on the screen
   // How many times larger than asked the desktop wants windows, and the screen they must fit.
-  int desktopScale = 1;
+  double desktopScale = 1.0;
   int screenWidth = 0;
   int screenHeight = 0;
 };
@@ -89,7 +89,7 @@ void nameWindowClass() {
 }
 
 // The size asked for, in the desktop's own pixels: a scaled desktop's are smaller.
-int sizeMultiple(int width, int height) {
+double sizeMultiple(int width, int height) {
   return desktop::windowMultiple(state.desktopScale, width, height, state.screenWidth,
                                  state.screenHeight);
 }
@@ -128,8 +128,8 @@ bool backend::openWindow(int argc, char** argv, const char* name, int width, int
   // never decide a pixel, and clearing it would cost the renderer as much as the colour.
   glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA);
   readDesktopScale();
-  const int multiple = sizeMultiple(width, height);
-  glutInitWindowSize(width * multiple, height * multiple);
+  const double multiple = sizeMultiple(width, height);
+  glutInitWindowSize(desktop::scaledSide(width, multiple), desktop::scaledSide(height, multiple));
   state.open = true;
   state.window = glutCreateWindow("");
   if (state.window <= 0) {
@@ -190,8 +190,8 @@ void setWindowTitle(const char* title) {
 
 void setWindowSize(int width, int height) {
   if (!backend::windowAlive()) return;
-  const int multiple = sizeMultiple(width, height);
-  glutReshapeWindow(width * multiple, height * multiple);
+  const double multiple = sizeMultiple(width, height);
+  glutReshapeWindow(desktop::scaledSide(width, multiple), desktop::scaledSide(height, multiple));
 }
 
 void showMousePointer(bool visible) {

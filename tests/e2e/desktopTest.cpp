@@ -75,7 +75,7 @@ void PrintTo(const ScaleCase& c, std::ostream* out) { *out << c.name; }
 
 class ScaledDesktop : public ::testing::TestWithParam<ScaleCase> {};
 
-// The whole picture at a whole multiple, the text where that multiple puts it; at the
+// The whole picture at the desktop's multiple, the text where that multiple puts it; at the
 // desktop's own scale the very picture of a desktop that says nothing.
 TEST_P(ScaledDesktop, OpensTheWindowAtItsScale) {
   const ScaleCase& c = GetParam();
@@ -96,6 +96,7 @@ TEST_P(ScaledDesktop, OpensTheWindowAtItsScale) {
 INSTANTIATE_TEST_SUITE_P(
     Desktop, ScaledDesktop,
     ::testing::Values(ScaleCase{"Dpi192", "Xft.dpi:\t192\n", {"GDK_SCALE="}, 1600, 1200},
+                      ScaleCase{"Dpi144", "Xft.dpi:\t144\n", {"GDK_SCALE="}, 1200, 900},
                       ScaleCase{"Dpi96", "Xft.dpi:\t96\n", {"GDK_SCALE="}, 800, 600},
                       ScaleCase{"GdkScale2", "", {"GDK_SCALE=2"}, 1600, 1200}),
     [](const ::testing::TestParamInfo<ScaleCase>& testInfo) {

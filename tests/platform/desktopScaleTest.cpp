@@ -12,35 +12,41 @@ using engine::platform::desktop::desktopScale;
 using engine::platform::desktop::dpiInResources;
 using engine::platform::desktop::windowMultiple;
 
-TEST(DesktopScale, OpensAtTheWholeMultipleTheDesktopAsksForThatFitsTheScreen) {
+TEST(DesktopScale, OpensAtTheMultipleTheDesktopAsksForThatFitsTheScreen) {
   const struct {
     const char* resources;  // RESOURCE_MANAGER's text, null when the root has none
     const char* gdkScale;   // null when unset
     int screenWidth;
     int screenHeight;
-    int multiple;
+    double multiple;
   } cases[] = {
       {nullptr, nullptr, 1920, 1080, 1},
       {"Xft.dpi:\t96\n", nullptr, 3840, 2160, 1},
+      // Under 144 dpi the desktop is not scaled.
       {"Xft.dpi:\t120\n", nullptr, 3840, 2160, 1},
-      // A fractional scale rounds down.
-      {"Xft.dpi:\t144\n", nullptr, 3840, 2160, 1},
+      {"Xft.dpi:\t143\n", nullptr, 3840, 2160, 1},
+      // From there, in quarter steps, rounded down.
+      {"Xft.dpi:\t144\n", nullptr, 3840, 2160, 1.5},
+      {"Xft.dpi:\t160\n", nullptr, 3840, 2160, 1.5},
+      {"Xft.dpi:\t168\n", nullptr, 3840, 2160, 1.75},
+      // 1.5 times is too large for a screen of 1200 x 800; 1.25 times is not.
+      {"Xft.dpi:\t144\n", nullptr, 1280, 800, 1.25},
       {"Xft.dpi:\t192\n", nullptr, 1920, 1440, 2},
       {"Xft.antialias:\t1\nXft.dpi:\t192\nXft.hinting:\t1\n", nullptr, 1920, 1440, 2},
       {"Xft.dpi: 192.0", nullptr, 1920, 1440, 2},
       {"Xft.dpi:\t288\n", nullptr, 3840, 2160, 3},
-      // Three times is too large for the screen; two times is not.
-      {"Xft.dpi:\t288\n", nullptr, 1920, 1440, 2},
+      // Three times is too large for the screen; the largest quarter step that fits is taken.
+      {"Xft.dpi:\t288\n", nullptr, 1920, 1440, 2.25},
       // Just too small for two times, either way.
-      {"Xft.dpi:\t192\n", nullptr, 1599, 1440, 1},
-      {"Xft.dpi:\t192\n", nullptr, 1920, 1199, 1},
+      {"Xft.dpi:\t192\n", nullptr, 1599, 1440, 1.75},
+      {"Xft.dpi:\t192\n", nullptr, 1920, 1199, 1.75},
       {"Xft.dpi:\t192\n", nullptr, 1600, 1200, 2},
       // Smaller than the window itself: still the game's own size.
       {"Xft.dpi:\t192\n", nullptr, 640, 480, 1},
       // No screen size known.
       {"Xft.dpi:\t192\n", nullptr, 0, 0, 1},
       {nullptr, "2", 1920, 1440, 2},
-      {nullptr, "2", 1024, 768, 1},
+      {nullptr, "2", 1024, 768, 1.25},
       // GDK_SCALE overrides the resources, either way.
       {"Xft.dpi:\t192\n", "1", 1920, 1440, 1},
       {"Xft.dpi:\t96\n", "3", 3840, 2160, 3},
@@ -69,7 +75,7 @@ TEST(DesktopScale, OpensAtTheWholeMultipleTheDesktopAsksForThatFitsTheScreen) {
       {"Xft.dpi:\t96\nXft.dpi:\t192\n", nullptr, 1920, 1440, 2},
   };
   for (const auto& c : cases) {
-    const int scale = desktopScale(dpiInResources(c.resources), c.gdkScale);
+    const double scale = desktopScale(dpiInResources(c.resources), c.gdkScale);
     EXPECT_EQ(windowMultiple(scale, 800, 600, c.screenWidth, c.screenHeight), c.multiple)
         << "resources \"" << (c.resources ? c.resources : "(none)") << "\", GDK_SCALE "
         << (c.gdkScale ? c.gdkScale : "(unset)") << ", screen " << c.screenWidth << "x"
