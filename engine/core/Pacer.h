@@ -1,7 +1,7 @@
 // Frame pacing at 60 frames a second, by the driver's vsync where it really waits for the
 // display and by sleeping otherwise, so the loop never spins. Sleeping, each frame is due a
-// period after the one before, whenever that one was shown: a late frame shortens the next
-// wait instead of moving the rhythm.
+// period after the one before it was due, however late that one was shown: a late frame
+// shortens the next wait instead of moving the rhythm.
 #pragma once
 
 namespace engine {
