@@ -38,6 +38,7 @@ test_packages=(
   valgrind             # the memory test runs the program under memcheck
   gdb                  # the allocation-failure test counts the game's allocations
   imagemagick          # bench/real-program.sh compares replayed frames with the game's
+  stress-ng            # bench/pacing.sh loads every core to measure frame pacing under load
   xdotool              # tests/replays/record-fixtures.sh plays the recorded games anew
 )
 

@@ -34,8 +34,7 @@ void Pacer::wait() {
   // While probing we still sleep: a present that waits for the display blocks either way.
   if (vsyncLive_) return;
   const double now = platform::now();
-  // After a stall, start afresh instead of racing to catch up.
-  if (now > deadline_ + FramePeriod) deadline_ = now;
+  if (now >= deadline_ + StallPeriods * FramePeriod) deadline_ = now;
   platform::sleepUntil(deadline_);
   deadline_ += FramePeriod;
 }

@@ -1,5 +1,7 @@
 // Frame pacing at 60 frames a second, by the driver's vsync where it really waits for the
-// display and by sleeping otherwise, so the loop never spins.
+// display and by sleeping otherwise, so the loop never spins. Sleeping, each frame is due a
+// period after the one before it was due, however late that one was shown: a late frame
+// shortens the next wait instead of moving the rhythm.
 #pragma once
 
 namespace engine {
@@ -7,6 +9,13 @@ namespace engine {
 class Pacer {
  public:
   static constexpr double FramePeriod = 1.0 / 60.0;
+  // Late by this many periods or more, the program was held up rather than busy (a window
+  // dragged, the machine swapping, a debugger, a pause), and the frames owed would only be
+  // a burst of pictures nobody sees: the rhythm starts again from the present. A loaded
+  // machine's scheduler keeps a process from the processor for up to its latency period
+  // (24 ms on a machine of eight cores or more), which with the frame's own work stays
+  // under three periods: those frames are caught up, at most three at once.
+  static constexpr int StallPeriods = 3;
 
   // vsyncAccepted: the driver said yes to vsync; whether it really blocks is found out by
   // timing the first presents.
