@@ -230,14 +230,18 @@ mixer_options=(
 )
 
 # SDL2_mixer's own build writes a pkg-config file only for a shared library: this one is
-# the same file for the static one, whose codecs need nothing more.
+# that file for the static one, whose codecs need nothing more. It names the archive by its
+# path: emcc takes -lSDL2_mixer for its own port of the library, which it would download.
 mixer_pkg_config() {
   local tree=$1 version=$2 upstream sdl_upstream
   upstream=${version#*:} && upstream=${upstream%-*} && upstream=${upstream%%+*}
   sdl_upstream=${sdl_version#*:} && sdl_upstream=${sdl_upstream%-*} && sdl_upstream=${sdl_upstream%%+*}
   sed -e "s|@prefix@|$prefix|; s|@exec_prefix@|\${prefix}|; s|@libdir@|\${exec_prefix}/lib|" \
     -e "s|@includedir@|\${prefix}/include|; s|@VERSION@|$upstream|; s|@SDL_VERSION@|$sdl_upstream|" \
-    -e "s|@PC_REQUIRES@||; s|@PC_LIBS@||" "$tree/SDL2_mixer.pc.in" > "$prefix/lib/pkgconfig/SDL2_mixer.pc"
+    -e "s|@PC_REQUIRES@||; s|@PC_LIBS@||; s|-L\${libdir} -lSDL2_mixer|\${libdir}/libSDL2_mixer.a|" \
+    "$tree/SDL2_mixer.pc.in" > "$prefix/lib/pkgconfig/SDL2_mixer.pc"
+  grep -q 'libSDL2_mixer\.a' "$prefix/lib/pkgconfig/SDL2_mixer.pc" ||
+    fail "SDL2_mixer.pc.in no longer reads as this script expects"
 }
 
 # Builds SOURCE=VERSION into the prefix unless its stamp, STAMP, says this very build is
@@ -252,7 +256,7 @@ build_library() {
   mkdir -p "$cache/build" "$cache/stamps"
   cmake_build "$tree" "$cache/build/$source" "$@"
   "$after" "$tree" "$version"
-  rm -rf "$tree" "$cache/build/$source"
+  rm -rf "$tree" "$cache/src/${source}_"* "$cache/build/$source"
   echo "$stamp" > "$cache/stamps/$source"
 }
 

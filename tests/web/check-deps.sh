@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Checks what `scripts/build-deps.sh web` built: links a small program against its SDL2 and
 # SDL2_mixer with emcc, through their pkg-config files, into check.html (.js, .wasm) under
-# the cache's check/ folder, which fails on any symbol left unresolved; then runs it in node
-# on SDL's silent audio driver, the page having no sound device there. The program opens
-# audio, loads a WAV from memory, plays it, and fails when SDL2_mixer reads music of any
-# kind but WAV. Open check.html in a browser to run it on the browser's own audio.
+# the cache's check/ folder, which fails on any symbol left unresolved; then runs it in node,
+# with webAudio.js standing in for the browser's Web Audio. The program opens audio on SDL's
+# browser driver, loads a WAV from memory and plays it, and fails when the sound does not
+# reach the output, when SDL2_mixer reads music of any kind but WAV, or when the gamepads do
+# not start. Open check.html in a browser to run it on the browser's own audio.
 # Not run by ctest: it needs emscripten, which `make test` does not install.
 set -euo pipefail
 
@@ -27,6 +28,7 @@ cat > "$out/check.c" << 'C'
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <emscripten.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -58,9 +60,8 @@ static int failed(const char *what) {
     return 1;
 }
 
-int main(int argc, char **argv) {
+int main(void) {
     SDL_SetMainReady();
-    if (argc > 1) SDL_SetHint(SDL_HINT_AUDIODRIVER, argv[1]);
     if (SDL_Init(SDL_INIT_AUDIO) != 0) return failed("SDL_Init(SDL_INIT_AUDIO)");
     printf("SDL %d.%d.%d, audio driver %s\n", SDL_MAJOR_VERSION, SDL_MINOR_VERSION,
            SDL_PATCHLEVEL, SDL_GetCurrentAudioDriver());
@@ -76,7 +77,16 @@ int main(int argc, char **argv) {
     if (chunk == NULL || chunk->alen == 0) return failed("Mix_LoadWAV_RW");
     if (Mix_PlayChannel(-1, chunk, 0) < 0) return failed("Mix_PlayChannel");
     printf("a %u-byte sound loaded from memory and playing\n", chunk->alen);
-    if (argc == 1 && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+    /* In node, webAudio.js asks for one buffer; a browser asks by itself. */
+    double peak = EM_ASM_DOUBLE({ return typeof pullAudio === 'function' ? pullAudio() : -1; });
+    if (peak >= 0) {
+        printf("the output's loudest sample: %.3f\n", peak);
+        if (peak < 0.1) {
+            printf("FAIL the sound did not reach the output\n");
+            return 1;
+        }
+    }
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         return failed("SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER)");
     Mix_HaltChannel(-1);
     Mix_FreeChunk(chunk);
@@ -88,7 +98,13 @@ int main(int argc, char **argv) {
 C
 
 read -ra flags <<< "$(PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig pkg-config --static --cflags --libs SDL2_mixer sdl2)"
-emcc -O1 -Wall -Wextra -Werror -sEXIT_RUNTIME=1 "$out/check.c" "${flags[@]}" -o "$out/check.html" ||
+# SDL's browser audio calls two of emscripten's JavaScript helpers that a link leaves out
+# unless asked for; Debian's emcc cannot minify a page (it hands htmlmin its options as one
+# list), hence MINIFY_HTML=0.
+emcc -O1 -Wall -Wextra -Werror -sEXIT_RUNTIME=1 -sMINIFY_HTML=0 \
+  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=\$autoResumeAudioContext,\$dynCall" "$out/check.c" "${flags[@]}" -o "$out/check.html" ||
   fail "linking against $prefix failed"
 echo "Linked $out/check.html"
-node "$out/check.js" dummy || fail "the program failed in node"
+# This emscripten's loader fetches the .wasm whenever there is a fetch, which node has had
+# since 18 and which cannot read a file: without it, the loader reads the file as node does.
+node --no-experimental-fetch --require "$repo/tests/web/webAudio.js" "$out/check.js" || fail "the program failed in node"
