@@ -53,25 +53,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display and writes its number to the descriptor it is given.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.05
-done
-if [ ! -s "$work/display" ]; then
-  echo "Xvfb did not start:" >&2
-  cat "$work/xvfb.log" >&2
-  exit 1
-fi
-DISPLAY=":$(head -n1 "$work/display")"
-export DISPLAY
-export LIBGL_ALWAYS_SOFTWARE=1
+# shellcheck source=bench/virtual-display.sh
+source "$root/bench/virtual-display.sh"
+start_virtual_display "$work"
 
-# A busy game: Start at frame 10, then turning all the time and a shot every 8 frames.
-press="10:start,20:left:$frames"
-for ((f = 30; f < frames; f += 8)); do press+=",$f:fire"; done
+press="$(busy_game_press "$frames")"
 
 # One run of a program, its presented frames' times into the file named.
 run() {
