@@ -3,7 +3,6 @@
 // start-up; without one the mixer runs on SDL's silent driver, so sounds still load.
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <alsa/asoundlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -53,18 +52,6 @@ struct AudioState {
 };
 
 AudioState audio;
-
-// alsa-lib prints a many-line complaint of its own when there is no sound card, on top of
-// SDL's one-line error, so hush it while the device opens. SDL loads the same library.
-void ignoreAlsa(const char*, int, const char*, int, const char*, ...) {}
-
-class AlsaHush {
- public:
-  AlsaHush() { snd_lib_error_set_handler(ignoreAlsa); }
-  ~AlsaHush() { snd_lib_error_set_handler(nullptr); }  // back to alsa-lib's default
-  AlsaHush(const AlsaHush&) = delete;
-  AlsaHush& operator=(const AlsaHush&) = delete;
-};
 
 bool openMixer() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
@@ -174,7 +161,7 @@ Mix_Chunk* backend::decodeSound(const unsigned char* bytes, size_t size, std::st
 
 void backend::startAudio() {
   if (audio.mixerOpen) return;
-  const AlsaHush hush;
+  const backend::SoundSystemHush hush;
   if (openMixer()) return;
   writeLog(("audio: no sound device (" + std::string(SDL_GetError()) + "), sound off").c_str());
   closeMixer();

@@ -1,7 +1,9 @@
-// How the backend's own files reach each other. platform.cpp starts and stops the parts in
-// order and gathers their events; the parts report what happens through report(). Nothing
-// outside engine/platform/ includes this but the platform tests and the fuzz targets, which
-// drive the pads and feed the decoders without a window.
+// How the backend's own files reach each other: what every platform shares (sound through
+// SDL2_mixer, pads through SDL2, images and screenshots through stb, files read and written
+// whole) and what each platform gives them. Each platform's platform.cpp starts and stops the
+// parts in order and gathers their events; the parts report what happens through report().
+// Nothing outside engine/platform/ includes this but the platform tests and the fuzz targets,
+// which drive the pads and feed the decoders without a window.
 #pragma once
 
 #include <cstddef>
@@ -13,70 +15,24 @@
 #include "engine/platform.h"
 
 struct Mix_Chunk;
-struct _XDisplay;  // NOLINT(bugprone-reserved-identifier): Xlib's own name for Display
 
 namespace engine::platform::backend {
 
 // Queues an event for the next pollEvents.
 void report(const Event& event);
 
-// The window (window.cpp). openWindow ends the process without a display, as start() says.
-bool openWindow(int argc, char** argv, const char* programName, int width, int height,
-                bool fullScreen);
-void closeWindow();
-// True while the window, and so its GL context, exists.
+// The window and its GL context, each platform's own: true while they exist.
 bool windowAlive();
-// Handles the window's pending events; its callbacks report what they mean.
-void pumpWindowEvents();
 
-// Our own connection to the X server (displayWatch.cpp), opened before freeglut's, and the
-// handlers that turn the server's going away into one line and exit status 1. A display that
-// cannot be opened ends the process there, with one line and status 1: no server, or the
-// server's reason for refusing.
-void watchDisplay(int argc, char** argv, const char* programName);
-// Says that there is no X server to open and ends the process with status 1.
-[[noreturn]] void reportNoDisplay(const char* programName);
-// After freeglut has connected: it sets an I/O error handler of its own.
-void keepWatchingDisplay();
-void unwatchDisplay();
-// Our own connection, for reading the keymap; null when there is none.
-_XDisplay* ownDisplay();
-// The screen as our own connection found it when it opened: its size in pixels, and the X
-// resources' text (the root window's RESOURCE_MANAGER, what `xrdb -query` prints), null when
-// there are none. All zero and null without the connection.
-struct ScreenSettings {
-  int width = 0;
-  int height = 0;
-  const char* resources = nullptr;
+// Runs while the sound device opens. Where the system's sound library prints complaints of its
+// own on top of SDL's one-line error, the platform hushes them for that time.
+class SoundSystemHush {
+ public:
+  SoundSystemHush();
+  ~SoundSystemHush();
+  SoundSystemHush(const SoundSystemHush&) = delete;
+  SoundSystemHush& operator=(const SoundSystemHush&) = delete;
 };
-ScreenSettings ownScreen();
-// Watches the game's window on our own connection for what freeglut does not report: the
-// keyboard's focus coming and going, the Pause key, and the window destroyed by another client.
-void watchWindow(unsigned long window);
-// The game's window as watchWindow was given it; 0 before.
-unsigned long watchedWindow();
-// Reports what our own connection has seen since the last call; the window destroyed is a Quit.
-void pumpWatchedWindow();
-// True once the game's window is gone from the server, destroyed by another client: nothing
-// may draw to it or ask about it any more.
-bool watchedWindowGone();
-// True once the server has closed our connection: it has gone. Safe in a signal handler.
-bool displayGone();
-// Says that the display closed and ends the process with status 1.
-[[noreturn]] void reportDisplayClosed();
-
-// The keys (keyboard.cpp), bound once the window exists.
-void startKeyboard();
-// A key seen going down or up, from whichever connection saw it: reported when it changes
-// what is held, so a repeat or a second release is no event.
-void pressKey(Key key);
-void releaseKey(Key key);
-void stopKeyboard();
-// Lets go of every key held, as when the window closes.
-void releaseAllKeys();
-// freeglut reports no lost focus, so a key let go over another window never arrives as a
-// release: this asks the X server which keys are really down.
-void releaseKeysUpOnServer();
 
 // Opens the sound device, falling back to a silent one so that sounds still load.
 void startAudio();
@@ -93,6 +49,9 @@ void pumpPads();
 
 // Forgets every texture; deletes them from GL only while the context still exists.
 void releaseImages(bool contextAlive);
+
+// The folder part of a path: "." for a bare name, "/" for one in the root.
+std::string folderOf(const std::string& path);
 
 // Integers of file headers, read byte by byte whatever the machine's own order.
 inline uint32_t littleEndian16(const unsigned char* at) {

@@ -9,7 +9,7 @@
 #include <cctype>
 
 #include "engine/platform.h"
-#include "engine/platform/backend.h"
+#include "engine/platform/linux/desktop.h"
 
 namespace engine::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/platform/desktopScale.h"
+#include "engine/platform/linux/desktopScale.h"
 
 #include <cerrno>
 #include <climits>

@@ -20,7 +20,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/platform/backend.h"
+#include "engine/platform/linux/desktop.h"
 
 namespace engine::platform {
 namespace {

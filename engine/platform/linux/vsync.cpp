@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/platform.h"
-#include "engine/platform/backend.h"
+#include "engine/platform/linux/desktop.h"
 
 namespace engine::platform {
 namespace {

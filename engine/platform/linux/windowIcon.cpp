@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/platform.h"
-#include "engine/platform/backend.h"
+#include "engine/platform/linux/desktop.h"
 
 namespace engine::platform {
 namespace {

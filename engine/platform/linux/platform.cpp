@@ -10,7 +10,7 @@
 #include <csignal>
 #include <vector>
 
-#include "engine/platform/backend.h"
+#include "engine/platform/linux/desktop.h"
 
 namespace engine::platform {
 namespace {

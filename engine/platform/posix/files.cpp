@@ -1,7 +1,7 @@
-// Files: data read whole into memory, so the decoders can check what a header claims against
-// the bytes that are really there; where the running program's file is; and what the program
-// writes, a replay as it is played and a screenshot whole, never leaving part of one under
-// its name.
+// Files on a POSIX file system (the desktop's, and the browser's own in memory): data read whole
+// into memory, so the decoders can check what a header claims against the bytes that are
+// really there; and what the program writes, a replay as it is played and a screenshot whole,
+// never leaving part of one under its name.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,13 +14,13 @@
 
 namespace engine::platform {
 
-namespace {
-
-std::string folderOf(const std::string& path) {
+std::string backend::folderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
 }
+
+namespace {
 
 // Through interruptions and short writes, to the last byte or the first error.
 bool writeAll(int fd, const unsigned char* bytes, size_t size, std::string& reason) {
@@ -67,26 +67,6 @@ int openInPlace(const char* path, mode_t mode, std::string& reason) {
 }
 
 }  // namespace
-
-std::string programFolder(const char* invokedAs, std::string& reason) {
-  // As long as the answer fits, the buffer grows until it does.
-  constexpr size_t LongestPath = size_t(1) << 20;
-  for (std::vector<char> path(4096); path.size() <= LongestPath; path.resize(path.size() * 2)) {
-    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
-    if (length < 0) {
-      reason = std::strerror(errno);
-      break;
-    }
-    if (static_cast<size_t>(length) < path.size()) {
-      return folderOf(std::string(path.data(), static_cast<size_t>(length)));
-    }
-  }
-  // The kernel names no path longer than a page. A command with a slash in it was taken
-  // from the folder the program started in, which is still the current one at start-up.
-  if (invokedAs != nullptr && std::strchr(invokedAs, '/') != nullptr) return folderOf(invokedAs);
-  if (reason.empty()) reason = "its path is too long";
-  return {};
-}
 
 bool fileExists(const char* path) { return path != nullptr && access(path, F_OK) == 0; }
 
@@ -197,7 +177,7 @@ namespace {
 std::string resolvedName(const char* path) {
   std::string name = path;
   const size_t slash = name.rfind('/');
-  char* real = realpath(folderOf(name).c_str(), nullptr);
+  char* real = realpath(backend::folderOf(name).c_str(), nullptr);
   // A folder that is not there: the write will fail anyway, and the names are compared as given.
   if (real == nullptr) return name;
   std::string resolved =
