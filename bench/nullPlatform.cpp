@@ -14,6 +14,10 @@ void setWindowIcon(const char*, const char*) {}
 void showMousePointer(bool) {}
 void toggleFullScreen() {}
 bool requestVsync(bool) { return false; }
+void runFrames(bool (*turn)(void*), void (*)(void*), void* context, bool) {
+  while (turn(context)) {
+  }
+}
 void pollEvents(std::vector<Event>&) {}
 void presentFrame() {}
 bool captureFrame() { return false; }

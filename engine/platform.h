@@ -71,6 +71,14 @@ void toggleFullScreen();
 // Asks the driver to sync presentation with the display. Returns true when it accepted.
 bool requestVsync(bool on);
 
+// Runs the frame loop: `turn` once a turn until it returns false. `paced`: the turns keep the
+// display's time, at most one a refresh; else they run as fast as they can. On the desktop
+// this loops and returns (the core paces the turns itself). A browser page must hand control
+// back between frames: there the browser calls the turns back, at its display's refresh, and
+// this never returns; `ended` is called after the last turn in its place, to end the run as
+// the caller would have after the return.
+void runFrames(bool (*turn)(void*), void (*ended)(void*), void* context, bool paced);
+
 // Handles the window's and the pads' pending input and appends what happened to `events`,
 // in the order it happened.
 void pollEvents(std::vector<Event>& events);
@@ -86,7 +94,9 @@ bool windowSize(int* width, int* height);
 
 // Monotonic seconds, from an arbitrary origin.
 double now();
-// Sleeps until now() reaches the given time; returns at once when it has passed.
+// Sleeps until now() reaches the given time; returns at once when it has passed. In the
+// browser it always returns at once: a page cannot sleep, and its next turn comes with the
+// display's next refresh.
 void sleepUntil(double time);
 
 // Sound and image registries, by name. path is already resolved against the program folder.

@@ -55,4 +55,9 @@ extern Core core;
 // game has not turned lighting off.
 void beginFrame();
 
+// What is left once the game's main has returned with `result`: the recording's end, the
+// platform stopped, and the exit status, which says when what the run was to write is not
+// there.
+int endProcess(int result);
+
 }  // namespace engine

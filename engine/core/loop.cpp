@@ -248,27 +248,58 @@ int qeObjAddFnc(QeFrameFunction function) {
   return core.frameFunctionCount;
 }
 
+namespace engine {
+namespace {
+
+// The loop's one run. It lives outside qeForever's frame: in the browser the turns go on
+// after the call that started them has been left.
+Run theRun;
+
+// One turn of the loop. Returns false once the run is to end.
+bool turn(void*) {
+  Run& run = theRun;
+  if (!handleEvents()) return false;
+  if (away(run)) return true;
+  FrameSource& source = core.source;
+  const FrameSource::Turn next = source.turn();
+  if (next == FrameSource::Turn::End) return false;
+  if (next == FrameSource::Turn::Wait) return true;
+  const double frameTime = source.nextFrame(++run.frame);
+  runFrame(frameTime);
+  core.recorder.frameRan(frameTime);
+  const long frames = core.options.frames;
+  const bool last = (frames > 0 && run.frame >= frames) || source.playedOut();
+  present(run);
+  if (last) return false;
+  updateFpsTitle(run);
+  if (source.kind() == FrameSource::Kind::Clock) run.pacer.wait();
+  return true;
+}
+
+// Where the platform's loop cannot return (the browser's), the run ends the process here, as
+// qeEntryPoint would once the game's main had returned.
+void endedWithoutReturn(void*) {
+  endRun(theRun);
+  std::exit(endProcess(0));
+}
+
+// The live game and a paced replay keep the display's time; a fixed step and an unpaced
+// replay run as fast as they can.
+bool pacedByTheDisplay() {
+  const FrameSource& source = core.source;
+  return source.kind() == FrameSource::Kind::Clock ||
+         (source.replaying() && !core.options.unpaced);
+}
+
+}  // namespace
+}  // namespace engine
+
 int qeForever() {
-  using engine::FrameSource;
-  engine::FrameSource& source = core.source;
-  engine::Run run;
-  engine::startRun(run);
-  while (engine::handleEvents()) {
-    if (engine::away(run)) continue;
-    const FrameSource::Turn turn = source.turn();
-    if (turn == FrameSource::Turn::End) break;
-    if (turn == FrameSource::Turn::Wait) continue;
-    const double frameTime = source.nextFrame(++run.frame);
-    engine::runFrame(frameTime);
-    core.recorder.frameRan(frameTime);
-    const long frames = core.options.frames;
-    const bool last = (frames > 0 && run.frame >= frames) || source.playedOut();
-    engine::present(run);
-    if (last) break;
-    engine::updateFpsTitle(run);
-    if (source.kind() == FrameSource::Kind::Clock) run.pacer.wait();
-  }
-  engine::endRun(run);
+  engine::theRun = engine::Run{};
+  engine::startRun(engine::theRun);
+  engine::platform::runFrames(engine::turn, engine::endedWithoutReturn, nullptr,
+                              engine::pacedByTheDisplay());
+  engine::endRun(engine::theRun);
   return 0;
 }
 

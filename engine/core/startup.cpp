@@ -142,13 +142,14 @@ int qeEntryPoint(int argc, char** argv, QeGameMain gameMain, int interfaceVersio
   core.muted = core.options.mute;
   if (core.muted) engine::platform::muteSound(true);
   core.source.startClock(engine::platform::now(), core.options.fixedDt);
-  int result = gameMain();
+  return engine::endProcess(gameMain());
+}
+
+int engine::endProcess(int result) {
   // A game that returned without running its loop.
   core.recorder.discard();
-  engine::platform::stop();
+  platform::stop();
   // The run itself went well, but what it was asked to write is not there.
-  if (result == 0 && (core.screenshotFailed || core.recorder.failed())) {
-    return engine::OutputFailedStatus;
-  }
+  if (result == 0 && (core.screenshotFailed || core.recorder.failed())) return OutputFailedStatus;
   return result;
 }

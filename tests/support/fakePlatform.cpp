@@ -41,6 +41,11 @@ void showMousePointer(bool visible) { state().pointerVisible = visible; }
 void toggleFullScreen() { ++state().fullScreenToggles; }
 bool requestVsync(bool) { return state().vsyncAccepted; }
 
+void runFrames(bool (*turn)(void*), void (*)(void*), void* context, bool) {
+  while (turn(context)) {
+  }
+}
+
 void pollEvents(std::vector<Event>& events) {
   fakeplatform::State& fake = state();
   if (fake.hiddenPumps > 0) {

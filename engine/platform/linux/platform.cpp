@@ -66,6 +66,11 @@ void stop() {
   backendState = Backend{};
 }
 
+void runFrames(bool (*turn)(void*), void (*)(void*), void* context, bool) {
+  while (turn(context)) {
+  }
+}
+
 void pollEvents(std::vector<Event>& events) {
   backend::pumpWindowEvents();
   backend::pumpWatchedWindow();
