@@ -5,9 +5,13 @@ BUILD ?= build
 PLAY_BUILD ?= build-play
 SAN_BUILD ?= build-sanitize
 THREAD_BUILD ?= build-threads
+# The browser's site, and the native generators that draw its data.
+WEB_BUILD ?= build-web
+TOOLS_BUILD ?= build-tools
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps deps-play build play test test-fast sanitize test-threads format unit clean
+.PHONY: all deps deps-play deps-web build play web test test-fast sanitize test-threads format \
+	unit clean
 
 all: build
 
@@ -17,6 +21,10 @@ deps:
 
 deps-play:
 	@bash scripts/install-deps.sh play
+
+# SDL2 and SDL2_mixer built for the browser, once, into the user's cache.
+deps-web:
+	@bash scripts/build-deps.sh web
 
 # Warnings become errors only for the tests (and so for CI): a newer compiler's new warning
 # must not stop a player's build.
@@ -34,6 +42,17 @@ play: deps-play
 		-DVORLANE_WERROR=$(WERROR)
 	cmake --build $(PLAY_BUILD) -j $(JOBS)
 	$(PLAY_BUILD)/bin/vorlane
+
+# The game in a browser: $(WEB_BUILD)/site/, a folder any static web server can serve. Its data
+# is drawn by the generators built natively first.
+web: deps-play deps-web
+	cmake -S . -B $(TOOLS_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+	cmake --build $(TOOLS_BUILD) -j $(JOBS) --target vorlane_fontgen vorlane_icongen vorlane_soundgen
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD) -DVORLANE_PLATFORM=web \
+		-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DVORLANE_WERROR=$(WERROR) \
+		-DVORLANE_HOST_TOOLS=$(abspath $(TOOLS_BUILD))/tools
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
+	@echo "The site is in $(WEB_BUILD)/site: python3 -m http.server --bind 127.0.0.1 -d $(WEB_BUILD)/site"
 
 # Every test twice: with GCC, and with Clang under AddressSanitizer and UBSan; then the program
 # under ThreadSanitizer. Warnings are errors in all three.
@@ -71,4 +90,4 @@ unit: $(BUILD)/CMakeCache.txt
 	cd $(BUILD) && ctest -L unit --output-on-failure -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(PLAY_BUILD) $(SAN_BUILD) $(THREAD_BUILD)
+	rm -rf $(BUILD) $(PLAY_BUILD) $(SAN_BUILD) $(THREAD_BUILD) $(WEB_BUILD) $(TOOLS_BUILD)

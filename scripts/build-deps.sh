@@ -7,9 +7,10 @@
 # the game plays. The version built is the one the desktop build links (the installed
 # libsdl2-2.0-0's source), else the newest the archive has.
 #
-# Everything lives in one cache folder, .cache/web-deps/ in the checkout (VORLANE_WEB_DEPS
-# moves it): the apt setup that knows the sources, the downloads, the build logs and the
-# prefix. The machine's apt setup is only read.
+# Everything lives in one cache folder, the user's ~/.cache/vorlane/web-deps/ (XDG_CACHE_HOME
+# is honoured, VORLANE_WEB_DEPS moves it), so that every checkout, a fresh clone too, builds
+# on it: the apt setup that knows the sources, the downloads, the build logs and the prefix.
+# The machine's apt setup is only read.
 # A second run does nothing: each library has a stamp of its source version and of this
 # script, and is built again only when one of them changes. Installs what it needs from
 # Debian, through sudo when not root, as scripts/install-deps.sh does.
@@ -26,7 +27,7 @@ fail() {
 }
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
-cache=${VORLANE_WEB_DEPS:-$repo/.cache/web-deps}
+cache=${VORLANE_WEB_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/vorlane/web-deps}
 prefix=$cache/prefix
 apt_dir=$cache/apt
 jobs=${JOBS:-$(nproc)}

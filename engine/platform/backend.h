@@ -24,6 +24,10 @@ void report(const Event& event);
 // The window and its GL context, each platform's own: true while they exist.
 bool windowAlive();
 
+// Reads the frame just drawn, before it is presented, into width * height RGB pixels, rows
+// bottom-up as GL hands them.
+void readDrawnPixels(int width, int height, unsigned char* rgb);
+
 // Runs while the sound device opens. Where the system's sound library prints complaints of its
 // own on top of SDL's one-line error, the platform hushes them for that time.
 class SoundSystemHush {

@@ -1,6 +1,5 @@
 // Screenshots: the frame just drawn is copied from the back buffer before it is presented,
 // and the last copy written as a PNG, encoded by stb_image_write, when the run ends.
-#include <GL/gl.h>
 #include <stb_image_write.h>
 
 #include <string>
@@ -25,18 +24,6 @@ void logScreenshotFailure(const char* path, const char* reason) {
   writeLog(("screenshot: cannot write " + std::string(path) + ": " + reason).c_str());
 }
 
-void readBackBuffer(int width, int height, std::vector<unsigned char>& pixels) {
-  GLint readBuffer = GL_BACK;
-  GLint packAlignment = 4;
-  glGetIntegerv(GL_READ_BUFFER, &readBuffer);
-  glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
-  glReadBuffer(GL_BACK);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-  glReadBuffer(static_cast<GLenum>(readBuffer));
-  glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
-}
-
 }  // namespace
 
 bool captureFrame() {
@@ -47,7 +34,7 @@ bool captureFrame() {
   capture.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
   capture.width = width;
   capture.height = height;
-  readBackBuffer(width, height, capture.pixels);
+  backend::readDrawnPixels(width, height, capture.pixels.data());
   return true;
 }
 

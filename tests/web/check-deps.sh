@@ -15,7 +15,7 @@ fail() {
 }
 
 repo=$(cd "$(dirname "$0")/../.." && pwd)
-cache=${VORLANE_WEB_DEPS:-$repo/.cache/web-deps}
+cache=${VORLANE_WEB_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/vorlane/web-deps}
 prefix=$cache/prefix
 [ -f "$prefix/lib/pkgconfig/SDL2_mixer.pc" ] ||
   fail "no web dependencies in $prefix: run scripts/build-deps.sh web first"

@@ -1,0 +1,138 @@
+// The page's canvas and its WebGL context. The page sizes the canvas to fill the browser's
+// window; its drawing buffer follows at the screen's own pixels (devicePixelRatio), and the
+// core fits the picture into it as into a desktop window.
+#include <GLES2/gl2.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/platform.h"
+#include "engine/platform/web/web.h"
+
+namespace engine::platform {
+namespace {
+
+constexpr const char* Canvas = "#canvas";
+
+EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
+
+// Gives the drawing buffer the canvas's size on the screen in device pixels. Returns whether it
+// changed.
+bool fitCanvas() {
+  double cssWidth = 0.0;
+  double cssHeight = 0.0;
+  if (emscripten_get_element_css_size(Canvas, &cssWidth, &cssHeight) != EMSCRIPTEN_RESULT_SUCCESS) {
+    return false;
+  }
+  const double ratio = emscripten_get_device_pixel_ratio();
+  const int width = static_cast<int>(std::lround(cssWidth * ratio));
+  const int height = static_cast<int>(std::lround(cssHeight * ratio));
+  int oldWidth = 0;
+  int oldHeight = 0;
+  emscripten_get_canvas_element_size(Canvas, &oldWidth, &oldHeight);
+  if (width == oldWidth && height == oldHeight) return false;
+  emscripten_set_canvas_element_size(Canvas, width, height);
+  return true;
+}
+
+EM_BOOL resized(int, const EmscriptenUiEvent*, void*) {
+  if (fitCanvas()) backend::report(Event{Event::Kind::Redraw});
+  return EM_FALSE;
+}
+
+// clang-format off
+EM_JS(void, setPageTitle, (const char* title), {
+  document.title = UTF8ToString(title);
+});
+
+EM_JS(void, setCanvasCursor, (int visible), {
+  document.getElementById("canvas").style.cursor = visible ? "" : "none";
+});
+
+// The whole page goes full screen, so that it stays black around the letterboxed picture.
+// Asked from a frame's turn, just after the key that asked for it, which lets the page go.
+EM_JS(void, togglePageFullScreen, (), {
+  if (document.fullscreenElement) {
+    document.exitFullscreen().catch(function() {});
+  } else {
+    document.documentElement.requestFullscreen().catch(function(error) {
+      console.warn("full screen refused: " + error.message);
+    });
+  }
+});
+// clang-format on
+
+}  // namespace
+
+bool backend::openCanvas(const char* programName, bool fullScreen) {
+  EmscriptenWebGLContextAttributes attributes;
+  emscripten_webgl_init_context_attributes(&attributes);
+  // What a desktop window's double-buffered RGB context without depth is.
+  attributes.alpha = EM_FALSE;
+  attributes.depth = EM_FALSE;
+  attributes.stencil = EM_FALSE;
+  attributes.antialias = EM_FALSE;
+  attributes.majorVersion = 1;
+  attributes.minorVersion = 0;
+  context = emscripten_webgl_create_context(Canvas, &attributes);
+  if (context <= 0) {
+    writeLog((std::string(programName) + ": the browser gives no WebGL to draw with").c_str());
+    context = 0;
+    return false;
+  }
+  emscripten_webgl_make_context_current(context);
+  fitCanvas();
+  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, resized);
+  if (fullScreen) togglePageFullScreen();
+  return true;
+}
+
+void backend::closeCanvas() {
+  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
+  if (context != 0) emscripten_webgl_destroy_context(context);
+  context = 0;
+}
+
+bool backend::windowAlive() { return context != 0; }
+
+void backend::readDrawnPixels(int width, int height, unsigned char* rgb) {
+  // WebGL reads RGBA only; the drawing buffer is what GL calls the back buffer until the
+  // turn hands control back to the browser.
+  std::vector<unsigned char> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  for (size_t i = 0, pixels = rgba.size() / 4; i < pixels; ++i) {
+    rgb[3 * i] = rgba[4 * i];
+    rgb[3 * i + 1] = rgba[4 * i + 1];
+    rgb[3 * i + 2] = rgba[4 * i + 2];
+  }
+}
+
+void setWindowTitle(const char* title) { setPageTitle(title != nullptr ? title : ""); }
+
+// The page fills the browser's window whatever size the game asks for; the core fits the
+// picture into it.
+void setWindowSize(int, int) {}
+
+// The page names its icon itself (its favicon, the same drawing).
+void setWindowIcon(const char*, const char*) {}
+
+void showMousePointer(bool visible) { setCanvasCursor(visible ? 1 : 0); }
+
+void toggleFullScreen() { togglePageFullScreen(); }
+
+// A page's frames are always shown at the display's refresh.
+bool requestVsync(bool) { return true; }
+
+// What the turn drew is shown when it hands control back to the browser.
+void presentFrame() {}
+
+bool windowSize(int* width, int* height) {
+  if (context == 0) return false;
+  return emscripten_get_canvas_element_size(Canvas, width, height) == EMSCRIPTEN_RESULT_SUCCESS;
+}
+
+}  // namespace engine::platform

@@ -1,0 +1,137 @@
+// The page around the game: the options from the page's address, a replay named there fetched
+// into the program's file system before it starts, what the program writes to its standard
+// streams, and, once the run ends, its message and the files it wrote, offered to save.
+//
+//   index.html?seed=2&frames=600&mute&replay=games/one.rpl&unpaced&record=mine.rpl
+//
+// Each parameter is the program's option of that name: `name=value` is --name value, a bare
+// `name` is --name. The program parses them as it parses its command line.
+"use strict";
+
+(function () {
+  const program = "vorlane";
+  const message = document.getElementById("message");
+  const save = document.getElementById("save");
+  const params = new URLSearchParams(location.search);
+
+  // What the tests and a curious player can look at: the run's streams and its end.
+  const run = { output: [], errors: [], ended: false, status: null };
+  window.vorlane = run;
+
+  const args = [];
+  for (const [name, value] of params) {
+    args.push("--" + name);
+    if (value !== "") args.push(value);
+  }
+
+  function show(text) {
+    message.textContent = text;
+    message.hidden = false;
+  }
+
+  // A replay is a file of this site, named relative to the page; it is put at that path in
+  // the program's file system. Anything else (another site, a path out of the page's folder)
+  // is refused as the program refuses a replay it cannot read.
+  function replayPath(name) {
+    const url = new URL(name, location.href);
+    const inside = url.origin === location.origin && !name.startsWith("/") &&
+      !/(^|\/)\.\.(\/|$)/.test(name) && !/^[a-z][a-z0-9+.-]*:/i.test(name);
+    return inside ? { url: url.href, path: "/" + name } : null;
+  }
+
+  function fetchReplay() {
+    const name = params.get("replay");
+    if (name === null || name === "") return;
+    const place = replayPath(name);
+    if (place === null) {
+      refused(program + ": cannot play the replay " + name +
+        ": only a file of this site, named from the page's folder, can be played");
+      return;
+    }
+    Module.addRunDependency("replay");
+    fetch(place.url, { cache: "no-store" })
+      .then((response) => (response.ok ? response.arrayBuffer() : null))
+      .catch(() => null)
+      .then((bytes) => {
+        // A missing file is left missing: the program says so in its own words.
+        if (bytes !== null) {
+          const folder = place.path.substring(0, place.path.lastIndexOf("/"));
+          if (folder !== "") Module.FS.mkdirTree(folder);
+          Module.FS.writeFile(place.path, new Uint8Array(bytes));
+        }
+        Module.removeRunDependency("replay");
+      });
+  }
+
+  function refused(line) {
+    run.errors.push(line);
+    console.warn(line);
+    run.ended = true;
+    run.status = 2;
+    show(line);
+    // The program is never started: this dependency is never met.
+    Module.addRunDependency("refused");
+  }
+
+  // What the run wrote and named by option, offered as a file to save.
+  function offer(option) {
+    const name = params.get(option);
+    if (name === null || name === "") return;
+    let bytes;
+    try {
+      bytes = Module.FS.readFile(name);
+    } catch (error) {
+      return;
+    }
+    const type = option === "screenshot" ? "image/png" : "application/octet-stream";
+    if (save.href) URL.revokeObjectURL(save.href);
+    save.href = URL.createObjectURL(new Blob([bytes], { type: type }));
+    save.download = name.substring(name.lastIndexOf("/") + 1);
+    save.textContent = "Save " + save.download;
+    save.hidden = false;
+  }
+
+  function ended(status) {
+    run.ended = true;
+    run.status = status;
+    const lines = status === 0 ? run.output : run.errors;
+    show(lines.length > 0 ? lines.join("\n") : "The game has ended. Reload the page to play again.");
+    offer("screenshot");
+    offer("record");
+    if (params.has("record") && !save.hidden) save.click();
+  }
+
+  // S offers the recording so far: it ends at the last whole frame at any moment.
+  window.addEventListener("keydown", (event) => {
+    if (event.code === "KeyS" && !event.ctrlKey && !event.metaKey && !event.altKey &&
+        params.has("record") && !run.ended) {
+      offer("record");
+      if (!save.hidden) save.click();
+    }
+  });
+
+  document.getElementById("fullscreen").addEventListener("click", (event) => {
+    event.currentTarget.blur();
+    document.documentElement.requestFullscreen().catch(() => {});
+  });
+
+  window.Module = {
+    arguments: args,
+    canvas: document.getElementById("canvas"),
+    preRun: [fetchReplay],
+    print: (line) => {
+      run.output.push(line);
+      console.log(line);
+    },
+    printErr: (line) => {
+      run.errors.push(line);
+      console.warn(line);
+    },
+    onExit: ended,
+    onAbort: (what) => {
+      run.ended = true;
+      run.status = -1;
+      show(program + ": the game stopped: " + what);
+    },
+  };
+})();

@@ -1,0 +1,104 @@
+// The browser's backend as a whole: its parts started and stopped in order, their events
+// gathered for the core, and the frames the browser calls back at its display's refresh.
+#include "engine/platform.h"
+
+#include <SDL.h>
+#include <emscripten.h>
+
+#include <vector>
+
+#include "engine/platform/web/web.h"
+
+namespace engine::platform {
+namespace {
+
+struct Backend {
+  bool started = false;
+  std::vector<Event> pending;
+};
+
+Backend backendState;
+
+// The loop the browser runs: what runFrames was given.
+struct Frames {
+  bool (*turn)(void*) = nullptr;
+  void (*ended)(void*) = nullptr;
+  void* context = nullptr;
+  bool paced = true;
+};
+
+Frames frames;
+
+// A run that does not keep the display's time takes this much of each refresh (of 16.7 ms at
+// 60 Hz) for its turns, leaving the browser the rest to show them and read the input.
+constexpr double UnpacedSecondsPerRefresh = 0.010;
+
+void endFrames() {
+  emscripten_cancel_main_loop();
+  frames.ended(frames.context);
+}
+
+void refresh(void*) {
+  if (frames.paced) {
+    if (!frames.turn(frames.context)) endFrames();
+    return;
+  }
+  const double until = now() + UnpacedSecondsPerRefresh;
+  do {
+    if (!frames.turn(frames.context)) {
+      endFrames();
+      return;
+    }
+  } while (now() < until);
+}
+
+}  // namespace
+
+void backend::report(const Event& event) { backendState.pending.push_back(event); }
+
+// The page's standard streams are the console's, always there, and a page has no signals.
+void prepareProcess() {}
+
+bool start(int, char**, const char* programName, int, int, bool fullScreen) {
+  if (backendState.started) return true;
+  if (!backend::openCanvas(programName, fullScreen)) return false;
+  backendState.started = true;
+  backend::startKeys();
+  // South is the bottom face button on every pad, whatever its label says.
+  SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
+  backend::startAudio();
+  backend::startPads();
+  return true;
+}
+
+void stop() {
+  if (!backendState.started) return;
+  backend::stopPads();
+  backend::stopAudio();
+  backend::releaseImages(backend::windowAlive());
+  backend::stopKeys();
+  backend::closeCanvas();
+  backendState = Backend{};
+}
+
+void runFrames(bool (*turn)(void*), void (*ended)(void*), void* context, bool paced) {
+  frames = Frames{turn, ended, context, paced};
+  // Called back at each of the display's refreshes; never returns.
+  emscripten_set_main_loop_arg(refresh, nullptr, 0, 1);
+}
+
+void pollEvents(std::vector<Event>& events) {
+  backend::pumpPads();
+  events.insert(events.end(), backendState.pending.begin(), backendState.pending.end());
+  backendState.pending.clear();
+}
+
+double now() { return emscripten_get_now() / 1000.0; }
+
+void sleepUntil(double) {}
+
+// The page's own file system holds the site's data as a build tree does: img/ and snd/ beside
+// the program's bin/.
+std::string programFolder(const char*, std::string&) { return "/bin"; }
+
+}  // namespace engine::platform

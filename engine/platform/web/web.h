@@ -1,0 +1,18 @@
+// The browser's own parts: the page's canvas and its WebGL context, and the keys, focus and
+// visibility the page is told of. Nothing outside engine/platform/web/ includes this.
+#pragma once
+
+#include "engine/platform/backend.h"
+
+namespace engine::platform::backend {
+
+// The canvas's WebGL context (canvas.cpp). False, with one log line, when the browser gives
+// none.
+bool openCanvas(const char* programName, bool fullScreen);
+void closeCanvas();
+
+// The keys, the page's focus and whether it is seen (keys.cpp), from the page's events.
+void startKeys();
+void stopKeys();
+
+}  // namespace engine::platform::backend
