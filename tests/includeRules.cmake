@@ -6,7 +6,10 @@
 #   - the engine includes nothing of the game's folders, whose code builds on it;
 #   - the engine's core includes no header of the platform backend's own, only the interface
 #     between the two, engine/platform.h;
-#   - the platform backend includes nothing of the core.
+#   - the platform backend includes nothing of the core;
+#   - what every platform shares (engine/platform/ itself) includes no platform's own headers,
+#     a platform's folder no other platform's, and only a platform's folder includes its
+#     system's headers (X11 and freeglut's window calls, emscripten).
 # Each include that breaks a rule is listed, and the check fails.
 
 if(NOT SOURCE_DIR OR NOT GAME_FOLDERS)
@@ -40,6 +43,36 @@ check_includes("${game_folders}" "^engine/(qe|gl)\\.h$" "^engine/"
 check_includes("engine" "^$" "(^|/)(${game_folder_choice})/" "the engine never reaches into the game")
 check_includes("engine/core" "^$" "^engine/platform/" "the core reaches the platform only through engine/platform.h")
 check_includes("engine/platform" "^$" "^engine/core/" "the platform never reaches into the core")
+
+# A folder's files alone, without those of the folders inside it.
+function(check_folder_includes folder forbidden_pattern what)
+  file(GLOB sources "${SOURCE_DIR}/${folder}/*.cpp" "${SOURCE_DIR}/${folder}/*.h")
+  foreach(source IN LISTS sources)
+    file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]*)[\">].*" "\\1" header "${line}")
+      if(header MATCHES "${forbidden_pattern}")
+        file(RELATIVE_PATH shown "${SOURCE_DIR}" "${source}")
+        list(APPEND broken "${shown} includes ${header}: ${what}")
+      endif()
+    endforeach()
+  endforeach()
+  set(broken "${broken}" PARENT_SCOPE)
+endfunction()
+
+set(platforms linux web)
+set(system_headers "^(X11/|GL/freeglut|GL/glx|alsa/|emscripten|webgl/)")
+check_folder_includes("engine/platform" "^engine/platform/(linux|web)/|${system_headers}"
+  "what every platform shares knows no platform's own headers or system")
+foreach(platform IN LISTS platforms)
+  set(others ${platforms})
+  list(REMOVE_ITEM others ${platform})
+  list(JOIN others "|" other_choice)
+  check_includes("engine/platform/${platform}" "^$" "^engine/platform/(${other_choice})/"
+    "a platform knows no other platform's headers")
+endforeach()
+check_includes("engine/core" "^$" "${system_headers}" "the core knows no platform's system")
+check_includes("${game_folders}" "^$" "${system_headers}" "the game knows no platform's system")
 
 if(broken)
   list(JOIN broken "\n  " listed)
