@@ -26,7 +26,6 @@ fail() {
   exit 2
 }
 
-repo=$(cd "$(dirname "$0")/.." && pwd)
 cache=${VORLANE_WEB_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/vorlane/web-deps}
 prefix=$cache/prefix
 apt_dir=$cache/apt

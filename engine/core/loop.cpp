@@ -287,8 +287,7 @@ void endedWithoutReturn(void*) {
 // replay run as fast as they can.
 bool pacedByTheDisplay() {
   const FrameSource& source = core.source;
-  return source.kind() == FrameSource::Kind::Clock ||
-         (source.replaying() && !core.options.unpaced);
+  return source.kind() == FrameSource::Kind::Clock || (source.replaying() && !core.options.unpaced);
 }
 
 }  // namespace

@@ -19,10 +19,10 @@ struct KeyCode {
 };
 
 constexpr KeyCode KeyCodes[] = {
-    {"ArrowUp", Key::Up},  {"ArrowDown", Key::Down}, {"ArrowLeft", Key::Left},
-    {"ArrowRight", Key::Right}, {"Space", Key::Space}, {"KeyR", Key::R},
-    {"KeyP", Key::P},      {"KeyM", Key::M},         {"Pause", Key::Pause},
-    {"Escape", Key::Escape}, {"F11", Key::F11},
+    {"ArrowUp", Key::Up},       {"ArrowDown", Key::Down}, {"ArrowLeft", Key::Left},
+    {"ArrowRight", Key::Right}, {"Space", Key::Space},    {"KeyR", Key::R},
+    {"KeyP", Key::P},           {"KeyM", Key::M},         {"Pause", Key::Pause},
+    {"Escape", Key::Escape},    {"F11", Key::F11},
 };
 
 std::bitset<KeyCount> held;
