@@ -47,6 +47,8 @@ bool readWholeFile(const char*, size_t, std::vector<unsigned char>&, std::string
   reason = "no files here";
   return false;
 }
+// The benchmarks run on the desktop's C library.
+const char* randomGenerator() { return "glibc"; }
 void writeLog(const char*) {}
 
 }  // namespace engine::platform

@@ -136,6 +136,12 @@ bool sameFile(const char* a, const char* b);
 bool readWholeFile(const char* path, size_t maxBytes, std::vector<unsigned char>& bytes,
                    std::string& reason);
 
+// The name of the generator the C library's rand() draws from, which a replay records beside
+// its seed: a seed draws the same numbers only from the same generator. "glibc" on the desktop,
+// glibc's own, and in the browser, whose program brings glibc's generator in place of its C
+// library's (web/random.cpp). A word of letters and digits.
+const char* randomGenerator();
+
 // One complete log line, without its newline.
 void writeLog(const char* line);
 

@@ -65,6 +65,14 @@ bool parseNumber(const std::string& text, unsigned long long high, unsigned long
   return true;
 }
 
+// A header line's value as the reader takes it back: printable, not empty, not too long.
+std::string lineValue(const std::string& text, const char* name) {
+  std::string value;
+  for (char c : text) value += c < ' ' || c > '~' ? '?' : c;
+  if (value.empty()) value = "?";
+  return value.substr(0, LongestHeaderLine - std::strlen(name) - 1);
+}
+
 class Reader {
  public:
   Reader(const unsigned char* data, size_t size) : data_(data), size_(size) {}
@@ -122,11 +130,12 @@ bool readHeader(Reader& reader, Recording& out, std::string& error) {
     error = "its format version is not a number";
     return false;
   }
-  if (number != FormatVersion) {
-    error = "it is in replay format " + text + ", and this program plays format " +
+  if (number != 1 && number != FormatVersion) {
+    error = "it is in replay format " + text + ", and this program plays formats 1 and " +
             std::to_string(FormatVersion);
     return false;
   }
+  const bool namesItsGenerator = number != 1;
   if (!field(reader, "program", out.program, error)) return false;
   if (!field(reader, "engine", text, error)) return false;
   if (!parseNumber(text, 1000000000u, number)) {
@@ -140,6 +149,11 @@ bool readHeader(Reader& reader, Recording& out, std::string& error) {
     return false;
   }
   out.seed = static_cast<unsigned>(number);
+  if (!namesItsGenerator) {
+    out.randomGenerator = FormatOneRandomGenerator;
+  } else if (!field(reader, "random", out.randomGenerator, error)) {
+    return false;
+  }
   if (!reader.line(text) || text != "frames") {
     error = "the header does not end with its frames line";
     return false;
@@ -149,14 +163,12 @@ bool readHeader(Reader& reader, Recording& out, std::string& error) {
 
 }  // namespace
 
-std::string header(const std::string& programVersion, int engineInterface, unsigned seed) {
-  // The version goes on one line whatever the program called it.
-  std::string version;
-  for (char c : programVersion) version += c < ' ' || c > '~' ? '?' : c;
-  if (version.empty()) version = "?";
+std::string header(const std::string& programVersion, int engineInterface, unsigned seed,
+                   const std::string& randomGenerator) {
   return std::string(Magic) + "\nformat " + std::to_string(FormatVersion) + "\nprogram " +
-         version.substr(0, LongestHeaderLine - 8) + "\nengine " + std::to_string(engineInterface) +
-         "\nseed " + std::to_string(seed) + "\nframes\n";
+         lineValue(programVersion, "program") + "\nengine " + std::to_string(engineInterface) +
+         "\nseed " + std::to_string(seed) + "\nrandom " + lineValue(randomGenerator, "random") +
+         "\nframes\n";
 }
 
 void appendFrame(std::vector<unsigned char>& out, double time, const std::vector<Change>& changes) {

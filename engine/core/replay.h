@@ -3,11 +3,14 @@
 //
 // A replay is a few text lines, then binary frame records:
 //   qe replay            the magic line
-//   format 1             this layout's version
+//   format 2             this layout's version
 //   program 0.1.0        the program's version, for the reader's information
 //   engine 112           the engine interface, likewise
 //   seed 12345           the seed the run used
+//   random glibc         the generator the C library's rand() drew from with it
 //   frames               the binary records begin after this line's newline
+// Format 1 is the same without the random line: every replay of it was recorded with glibc's
+// rand(), and reads as such.
 // A frame: 'F', its time (8 bytes, the IEEE double's bits, least significant first), the
 // number of button changes (1 byte), and each change in 1 byte: the button id in bits 0 to 4,
 // its source in bits 5 and 6 (0 keyboard, 1 script, 2 pad), held in bit 7. The end, written
@@ -22,7 +25,9 @@
 
 namespace engine::replay {
 
-constexpr unsigned FormatVersion = 1;
+constexpr unsigned FormatVersion = 2;
+// The random generator of a replay in format 1, which names none.
+constexpr char FormatOneRandomGenerator[] = "glibc";
 // Past this a file is not a replay this program wrote: ten hours at 60 frames a second,
 // with a change every frame, take about 23 MiB.
 constexpr size_t LargestFile = size_t(64) << 20;
@@ -60,9 +65,10 @@ struct Recording {
   std::string program;  // the version that wrote it
   long engineInterface = 0;
   unsigned seed = 0;
-  bool ended = false;     // false: cut off (the program was killed, say)
-  size_t frameCount = 0;  // at least 1
-  double lastTime = 0.0;  // the last frame's
+  std::string randomGenerator;  // the one its seed drew from (platform::randomGenerator())
+  bool ended = false;           // false: cut off (the program was killed, say)
+  size_t frameCount = 0;        // at least 1
+  double lastTime = 0.0;        // the last frame's
   std::vector<unsigned char> bytes;
   size_t firstFrame = 0;  // where the first frame's record begins in bytes
   size_t framesEnd = 0;   // and where the last one's ends
@@ -72,7 +78,8 @@ struct Recording {
 };
 
 // The header, up to and with the "frames" line.
-std::string header(const std::string& programVersion, int engineInterface, unsigned seed);
+std::string header(const std::string& programVersion, int engineInterface, unsigned seed,
+                   const std::string& randomGenerator);
 // Appends one frame's record.
 void appendFrame(std::vector<unsigned char>& out, double time, const std::vector<Change>& changes);
 // Appends the end record.

@@ -31,12 +31,21 @@ int answer(const QeProgramInfo& program) {
   return 0;
 }
 
+// A seed draws the game it was recorded with only from the same random generator.
+bool drawsHere(const replay::Recording& recording, std::string& reason) {
+  const std::string here = platform::randomGenerator();
+  if (recording.randomGenerator == here) return true;
+  reason = "it was recorded with another random generator, " + recording.randomGenerator +
+           "'s, and this program draws from " + here + "'s";
+  return false;
+}
+
 bool readReplay(Options& options) {
   std::string reason;
   std::vector<unsigned char> bytes;
   replay::Recording recording;
   if (!platform::readWholeFile(options.replay.c_str(), replay::LargestFile, bytes, reason) ||
-      !replay::parse(std::move(bytes), recording, reason)) {
+      !replay::parse(std::move(bytes), recording, reason) || !drawsHere(recording, reason)) {
     std::fprintf(stderr, "%s: cannot play the replay %s: %s\n", core.program.name,
                  options.replay.c_str(), reason.c_str());
     return false;
@@ -56,8 +65,9 @@ bool openRecording(Options& options) {
                    static_cast<unsigned>(static_cast<unsigned long long>(platform::now() * 1e6));
   }
   const char* name = core.program.name;
-  const std::string head = replay::header(core.program.version ? core.program.version : "",
-                                          QeInterfaceVersion, options.seed);
+  const std::string head =
+      replay::header(core.program.version ? core.program.version : "", QeInterfaceVersion,
+                     options.seed, platform::randomGenerator());
   std::string reason;
   if (!core.recorder.open(name, options.record, head, reason)) {
     std::fprintf(stderr, "%s: cannot record into %s: %s\n", name, options.record.c_str(),

@@ -53,7 +53,9 @@ struct Folder {
   fs::path path;
 };
 
-// A seeded script of 10-byte frames: the header is 58 bytes, and frame N's time N / 10 s.
+// A seeded script of 10-byte frames, and frame N's time N / 10 s, after the header:
+// "qe replay\nformat 2\nprogram 0.1.0\nengine 112\nseed 1\nrandom glibc\nframes\n".
+constexpr size_t HeaderBytes = 71;
 std::vector<std::string> scripted(const std::string& replay, int frames) {
   return {"--seed",   "1",   "--fixed-dt", "0.1", "--frames", std::to_string(frames),
           "--record", replay};
@@ -77,7 +79,8 @@ TEST(Outputs, AnOlderRecordingIsReplacedOnlyByOneWithFrames) {
   EXPECT_EQ(run.exitStatus, 0) << run.errors;
   EXPECT_EQ(lines(run.errors),
             std::vector<std::string>{"vorlane: recorded 5 frames (0.5 s) into " + replay.string()});
-  EXPECT_EQ(contents(replay).size(), 58u + 5 * 10 + 9) << "the header, five frames and the end";
+  EXPECT_EQ(contents(replay).size(), HeaderBytes + 5 * 10 + 9)
+      << "the header, five frames and the end";
   EXPECT_EQ(entries(folder.path), 1) << "a partial file was left";
 }
 
@@ -85,7 +88,7 @@ TEST(Outputs, AnOlderRecordingIsReplacedOnlyByOneWithFrames) {
 TEST(Outputs, ADiskFillingMidGameLeavesARecordingThatPlaysToItsLastWholeFrame) {
   Folder folder("filling-disk");
   const fs::path replay = folder.path / "mid.rpl";
-  std::vector<std::string> args = {"--fsize=" + std::to_string(58 + 40 * 10 + 4), Program};
+  std::vector<std::string> args = {"--fsize=" + std::to_string(HeaderBytes + 40 * 10 + 4), Program};
   for (const std::string& a : scripted(replay.string(), 100)) args.push_back(a);
   std::vector<std::string> environment = SilentSound;
   environment.push_back("MESA_SHADER_CACHE_DISABLE=true");
@@ -96,7 +99,7 @@ TEST(Outputs, ADiskFillingMidGameLeavesARecordingThatPlaysToItsLastWholeFrame) {
   EXPECT_EQ(lines(run.errors),
             std::vector<std::string>{"vorlane: the replay " + replay.string() +
                                      " is cut short after 40 frames (4.0 s): File too large"});
-  EXPECT_EQ(contents(replay).size(), 58u + 40 * 10) << "not cut at a whole frame";
+  EXPECT_EQ(contents(replay).size(), HeaderBytes + 40 * 10) << "not cut at a whole frame";
   const ProgramRun played =
       runProgram(Program, {"--replay", replay.string(), "--unpaced"}, display.name(), SilentSound);
   EXPECT_EQ(played.exitStatus, 0) << played.errors;

@@ -66,6 +66,11 @@ TEST(Replays, AGamePlayedByKeysReplaysToTheSamePicturePacedOrNot) {
   const Picture live = readPicture(shot);
   std::remove(shot.c_str());
   ASSERT_EQ(live.width, 800);
+  // The desktop's rand() is glibc's, and its replays say so.
+  std::ifstream recorded(replay, std::ios::binary);
+  const std::string head(std::istreambuf_iterator<char>(recorded), {});
+  EXPECT_EQ(head.rfind("qe replay\nformat 2\n", 0), 0u);
+  EXPECT_NE(head.find("\nrandom glibc\nframes\n"), std::string::npos);
   // A game, not the title screen: the top bar's dark grey is there.
   const unsigned char* bar = live.at(10, 10);
   EXPECT_TRUE(bar[0] == 17 && bar[1] == 17 && bar[2] == 17) << "the game never started";
@@ -103,9 +108,11 @@ TEST(Replays, AGameKilledMidPlayLeavesAReplayThatPlays) {
 
 // A replay of `frames` frames 1/60 s apart, none with a change, written as it goes so that
 // the test's own memory stays small (a spawned program's peak starts from it).
-void writeQuietReplay(const std::string& path, size_t frames) {
+void writeQuietReplay(
+    const std::string& path, size_t frames,
+    const char* header = "qe replay\nformat 1\nprogram 0.1.0\nengine 112\nseed 1\nframes\n") {
   std::ofstream file(path, std::ios::binary);
-  file << "qe replay\nformat 1\nprogram 0.1.0\nengine 112\nseed 1\nframes\n";
+  file << header;
   std::vector<char> records;
   for (size_t i = 1; i <= frames; ++i) {
     const double time = static_cast<double>(i) / 60.0;
@@ -150,6 +157,36 @@ TEST(Replays, TheLargestReplayCostsAtMostTwiceItsSize) {
   EXPECT_LE(peak[1] - peak[0], static_cast<long>(2 * largest / 1024))
       << "peak " << peak[0] / 1024 << " MiB on a tiny replay, " << peak[1] / 1024
       << " MiB on the largest";
+}
+
+// A replay whose seed drew from another random generator would play another game: it is refused
+// in one line, with status 2, before the window (there is no display here to open one on); one
+// naming glibc's gets as far as the window.
+TEST(Replays, OneRecordedWithAnotherRandomGeneratorIsRefusedBeforeTheWindow) {
+  const std::string path = temporaryPath("generator.rpl");
+  const struct {
+    const char* generator;
+    int status;
+    const char* says;
+  } cases[] = {{"msvcrt", 2,
+                "it was recorded with another random generator, msvcrt's, and this program "
+                "draws from glibc's"},
+               {"glibc", 1, "xvfb-run"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.generator);
+    const std::string header =
+        std::string("qe replay\nformat 2\nprogram 0.1.0\nengine 112\nseed 1\nrandom ") +
+        c.generator + "\nframes\n";
+    writeQuietReplay(path, 3, header.c_str());
+    const ProgramRun run = runProgram(Program, {"--replay", path}, "");
+    EXPECT_EQ(run.exitStatus, c.status) << run.errors;
+    EXPECT_NE(run.errors.find(c.says), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << "one line: " << run.errors;
+    if (c.status == 2) {
+      EXPECT_EQ(run.errors.rfind("vorlane: cannot play the replay " + path + ": ", 0), 0u);
+    }
+  }
+  std::remove(path.c_str());
 }
 
 // Games played by a person's keys at real speed (tests/replays/record-game.sh), each with the

@@ -19,8 +19,9 @@ namespace {
 // Walks the frames as the loop plays them: every one within the limits, after the one before,
 // its changes of buttons there are; then writes them out again.
 std::vector<unsigned char> playAndWrite(const Recording& recording) {
-  const std::string head = engine::replay::header(
-      recording.program, static_cast<int>(recording.engineInterface), recording.seed);
+  const std::string head =
+      engine::replay::header(recording.program, static_cast<int>(recording.engineInterface),
+                             recording.seed, recording.randomGenerator);
   std::vector<unsigned char> bytes(head.begin(), head.end());
   double last = 0.0;
   size_t count = 0;
@@ -63,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   require(engine::replay::parse(bytes, again, error));
   require(again.program == recording.program &&
           again.engineInterface == recording.engineInterface && again.seed == recording.seed &&
-          again.ended == recording.ended && again.frameCount == recording.frameCount);
+          again.randomGenerator == recording.randomGenerator && again.ended == recording.ended &&
+          again.frameCount == recording.frameCount);
   require(std::vector<unsigned char>(
               again.bytes.begin() + static_cast<std::ptrdiff_t>(again.firstFrame),
               again.bytes.begin() + static_cast<std::ptrdiff_t>(again.framesEnd)) ==

@@ -182,6 +182,8 @@ bool readWholeFile(const char* path, size_t maxBytes, std::vector<unsigned char>
   return true;
 }
 
+const char* randomGenerator() { return state().randomGenerator.c_str(); }
+
 void writeLog(const char* line) { state().log.push_back(line); }
 
 }  // namespace engine::platform

@@ -64,6 +64,8 @@ struct State {
   long recordingWritesBeforeFull = -1;
   // Paths sameFile takes for one file besides equal ones (a link, say), either way round.
   std::set<std::pair<std::string, std::string>> sameFiles;
+  // What randomGenerator() names: the tests draw from glibc's rand().
+  std::string randomGenerator = "glibc";
 };
 
 State& state();

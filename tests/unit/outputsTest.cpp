@@ -74,7 +74,7 @@ TEST_F(Outputs, ARecordingWithFramesReplacesTheOlderOneAndSaysHowLongItIs) {
   fakeplatform::State& fake = fakeplatform::state();
   EXPECT_EQ(run({"--record", "old.rpl", "--fixed-dt", "0.5", "--frames", "3", "--seed", "7"}), 0);
   EXPECT_EQ(fake.log, std::vector<std::string>{"game: recorded 3 frames (1.5 s) into old.rpl"});
-  const std::string header = engine::replay::header("", QeInterfaceVersion, 7);
+  const std::string header = engine::replay::header("", QeInterfaceVersion, 7, "glibc");
   EXPECT_EQ(fake.files["old.rpl"].size(), header.size() + 3 * 10 + 9);
   EXPECT_EQ(std::string(fake.files["old.rpl"].begin(), fake.files["old.rpl"].begin() + 10),
             "qe replay\n");

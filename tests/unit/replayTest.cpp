@@ -216,7 +216,9 @@ TEST_F(Replay, ARecordingHoldsNoTimeItsReaderWouldRefuse) {
 
 Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
-Bytes header(unsigned seed = 5) { return bytesOf(engine::replay::header("0.1.0", 112, seed)); }
+Bytes header(unsigned seed = 5, const char* randomGenerator = "glibc") {
+  return bytesOf(engine::replay::header("0.1.0", 112, seed, randomGenerator));
+}
 
 Bytes withFrames(Bytes bytes, const std::vector<std::pair<double, std::vector<Change>>>& frames) {
   for (const auto& frame : frames) engine::replay::appendFrame(bytes, frame.first, frame.second);
@@ -273,8 +275,12 @@ TEST_F(Replay, ADamagedReplayIsRefusedWithOneLineBeforeTheWindow) {
       {"empty", {}, "not a replay"},
       {"another file", bytesOf("\x89PNG\r\n"), "not a replay"},
       {"header cut off", bytesOf("qe replay\nformat 1\nprogr"), "cut off or damaged"},
-      {"another format", bytesOf("qe replay\nformat 2\nprogram 9\nengine 112\nseed 1\nframes\n"),
-       "replay format 2, and this program plays format 1"},
+      {"another format",
+       bytesOf("qe replay\nformat 3\nprogram 9\nengine 112\nseed 1\nrandom glibc\nframes\n"),
+       "replay format 3, and this program plays formats 1 and 2"},
+      {"format 2 without its random generator",
+       bytesOf("qe replay\nformat 2\nprogram 9\nengine 112\nseed 1\nframes\n"),
+       "the header has no random line where it should"},
       {"a seed out of range",
        bytesOf("qe replay\nformat 1\nprogram 9\nengine 112\nseed 4294967296\nframes\n"),
        "seed is not a number"},
@@ -329,6 +335,67 @@ TEST_F(Replay, ADamagedReplayIsRefusedWithOneLineBeforeTheWindow) {
   fakeplatform::state().files["good.rpl"] = ended;
   EXPECT_EQ(run({"--replay", "good.rpl"}), 0);
   EXPECT_EQ(seen.size(), 2u);
+}
+
+// A replay names the generator its seed drew from and plays only where rand() draws from the
+// same one; a replay of format 1, which names none, was recorded with glibc's.
+TEST_F(Replay, PlaysOnlyWhereRandDrawsFromTheGeneratorItWasRecordedWith) {
+  fakeplatform::state().randomGenerator = "musl";
+  const std::vector<Seen> recorded = record();
+  const Bytes musl = fakeplatform::state().files["game.rpl"];
+  EXPECT_NE(std::string(musl.begin(), musl.end()).find("\nrandom musl\nframes\n"),
+            std::string::npos);
+  engine::replay::Recording read;
+  std::string error;
+  ASSERT_TRUE(engine::replay::parse(musl, read, error)) << error;
+  EXPECT_EQ(read.randomGenerator, "musl");
+  fresh();
+  fakeplatform::state().randomGenerator = "musl";
+  EXPECT_EQ(run({"--replay", "game.rpl", "--unpaced"}), 0);
+  EXPECT_EQ(seen, recorded);
+
+  // Format 1 plays as format 2 naming glibc does.
+  const std::vector<std::pair<double, std::vector<Change>>> frames = {{0.1, {}}, {0.2, {}}};
+  const Bytes formatOne = withFrames(
+      bytesOf("qe replay\nformat 1\nprogram 0.1.0\nengine 112\nseed 5\nframes\n"), frames);
+  ASSERT_TRUE(engine::replay::parse(formatOne, read, error)) << error;
+  EXPECT_EQ(read.randomGenerator, "glibc");
+  const Bytes namingGlibc = withFrames(header(5, "glibc"), frames);
+  std::vector<Seen> played[2];
+  for (size_t i = 0; i < 2; ++i) {
+    fresh();
+    fakeplatform::state().files["glibc.rpl"] = i == 0 ? formatOne : namingGlibc;
+    EXPECT_EQ(run({"--replay", "glibc.rpl", "--unpaced"}), 0);
+    played[i] = seen;
+  }
+  EXPECT_EQ(played[0].size(), 2u);
+  EXPECT_EQ(played[0], played[1]);
+
+  const struct {
+    const char* name;
+    Bytes bytes;
+    const char* here;
+    const char* says;
+  } refused[] = {
+      {"musl's on glibc", musl, "glibc",
+       "it was recorded with another random generator, musl's, and this program draws from "
+       "glibc's"},
+      {"format 1 on msvcrt", formatOne, "msvcrt",
+       "it was recorded with another random generator, glibc's, and this program draws from "
+       "msvcrt's"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    fakeplatform::state().randomGenerator = c.here;
+    fakeplatform::state().files["other.rpl"] = c.bytes;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run({"--replay", "other.rpl"}), 2);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string("game: cannot play the replay other.rpl: ") + c.says + "\n");
+    EXPECT_FALSE(fakeplatform::state().started);
+    EXPECT_TRUE(seen.empty());
+  }
 }
 
 // A replay at its own pace waits for a frame far off in short sleeps with the events read
