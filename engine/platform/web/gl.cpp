@@ -136,17 +136,27 @@ int lineWidthInPixels() {
   return static_cast<int>(width + 0.5f);
 }
 
-// A line, clipped to the near and far planes (and a guard band far outside the picture) first.
+// The planes primitives are clipped to, as dot(plane, clip) >= 0: the near and far planes, and
+// a guard band far outside the picture across (llvmpipe takes what lies beyond the viewport).
+constexpr GLfloat ClipPlanes[6][4] = {{0, 0, 1, 1},         {0, 0, -1, 1},
+                                      {1, 0, 0, GuardBand}, {-1, 0, 0, GuardBand},
+                                      {0, 1, 0, GuardBand}, {0, -1, 0, GuardBand}};
+
+GLfloat distance(const GLfloat* plane, const Vertex& v) {
+  return plane[0] * v.clip[0] + plane[1] * v.clip[1] + plane[2] * v.clip[2] + plane[3] * v.clip[3];
+}
+
+bool inside(const Vertex& v) {
+  for (const auto& p : ClipPlanes) {
+    if (distance(p, v) < 0) return false;
+  }
+  return true;
+}
+
 void line(const Vertex& a, const Vertex& b, const Frame& f) {
   Vertex from = a, to = b;
-  // Each plane as distance = dot(plane, clip); kept where the distance is not negative.
-  const GLfloat planes[6][4] = {{0, 0, 1, 1},          {0, 0, -1, 1},        {1, 0, 0, GuardBand},
-                                {-1, 0, 0, GuardBand}, {0, 1, 0, GuardBand}, {0, -1, 0, GuardBand}};
-  for (const auto& p : planes) {
-    const auto distance = [&p](const Vertex& v) {
-      return p[0] * v.clip[0] + p[1] * v.clip[1] + p[2] * v.clip[2] + p[3] * v.clip[3];
-    };
-    const GLfloat d0 = distance(from), d1 = distance(to);
+  for (const auto& p : ClipPlanes) {
+    const GLfloat d0 = distance(p, from), d1 = distance(p, to);
     if (d0 < 0 && d1 < 0) return;
     if (d0 < 0) {
       from = interpolate(from, to, d0 / (d0 - d1), f.target);
@@ -164,8 +174,28 @@ void point(const Vertex& v, const Frame& f) {
   rasterisePoint(v, 1, f.target, batch);
 }
 
-void filled(const Vertex& v0, const Vertex& v1, const Vertex& v2) {
-  for (const Vertex* v : {&v0, &v1, &v2}) batch.push_back({v->clip, v->colour, v->texCoord});
+// A filled triangle, clipped first if it crosses a plane.
+void filled(const Vertex& v0, const Vertex& v1, const Vertex& v2, const Frame& f) {
+  if (inside(v0) && inside(v1) && inside(v2)) {
+    rasteriseTriangle(v0, v1, v2, f.target, batch);
+    return;
+  }
+  std::vector<Vertex> polygon = {v0, v1, v2}, kept;
+  for (const auto& p : ClipPlanes) {
+    kept.clear();
+    for (size_t i = 0; i < polygon.size(); ++i) {
+      const Vertex& a = polygon[i];
+      const Vertex& b = polygon[(i + 1) % polygon.size()];
+      const GLfloat da = distance(p, a), db = distance(p, b);
+      if (da >= 0) kept.push_back(a);
+      if ((da >= 0) != (db >= 0)) kept.push_back(interpolate(a, b, da / (da - db), f.target));
+    }
+    polygon.swap(kept);
+    if (polygon.size() < 3) return;
+  }
+  for (size_t i = 1; i + 1 < polygon.size(); ++i) {
+    rasteriseTriangle(polygon[0], polygon[i], polygon[i + 1], f.target, batch);
+  }
 }
 
 // Which edges of a triangle its polygon has, as Mesa's draw module flags them.
@@ -178,22 +208,27 @@ bool cullsFace(GLenum face) {
   return state.cullFaceMode == GL_FRONT_AND_BACK || state.cullFaceMode == face;
 }
 
-// A triangle of a polygon: culled and drawn by its face's mode as Mesa's cull and unfilled
-// stages do, its facing decided by its winding in window coordinates.
-void triangle(unsigned edges, const Vertex& v0, const Vertex& v1, const Vertex& v2,
-              const Frame& f) {
-  const bool inFront = v0.clip[3] > 0 && v1.clip[3] > 0 && v2.clip[3] > 0;
+// How a triangle of a polygon is drawn, culled or by its face's mode, as Mesa's cull and
+// unfilled stages decide: its facing comes from its winding in window coordinates.
+GLenum modeOf(const Vertex& v0, const Vertex& v1, const Vertex& v2) {
   bool front = true;
-  if (inFront) {
+  if (v0.clip[3] > 0 && v1.clip[3] > 0 && v2.clip[3] > 0) {
     const GLfloat ex = v0.windowX - v2.windowX, ey = v0.windowY - v2.windowY;
     const GLfloat fx = v1.windowX - v2.windowX, fy = v1.windowY - v2.windowY;
     const GLfloat det = ex * fy - ey * fx;
     // y runs down, so a negative determinant is a counter-clockwise turn in GL's terms: the
     // front. A triangle with no area counts as a back face.
     front = det < 0;
-    if (state.cullFace && cullsFace(front ? GL_FRONT : GL_BACK)) return;
+    if (state.cullFace && cullsFace(front ? GL_FRONT : GL_BACK)) return GL_NONE;
   }
-  switch (front ? state.polygonModeFront : state.polygonModeBack) {
+  return front ? state.polygonModeFront : state.polygonModeBack;
+}
+
+void triangle(unsigned edges, const Vertex& v0, const Vertex& v1, const Vertex& v2,
+              const Frame& f) {
+  switch (modeOf(v0, v1, v2)) {
+    case GL_NONE:
+      break;
     case GL_LINE:
       if (edges & Edge2) line(v2, v0, f);
       if (edges & Edge0) line(v0, v1, f);
@@ -205,8 +240,24 @@ void triangle(unsigned edges, const Vertex& v0, const Vertex& v1, const Vertex& 
       if (edges & Edge2) point(v2, f);
       break;
     default:
-      filled(v0, v1, v2);
+      filled(v0, v1, v2, f);
   }
+}
+
+// A quad: as two triangles, or, when it is filled and lies square to the window (as the HUD's,
+// the text's and the pause screen's do), as the one rectangle of pixels the two cover.
+void quad(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d, const Frame& f) {
+  const bool square = (a.windowX == b.windowX && c.windowX == d.windowX && a.windowY == d.windowY &&
+                       b.windowY == c.windowY) ||
+                      (a.windowY == b.windowY && c.windowY == d.windowY && a.windowX == d.windowX &&
+                       b.windowX == c.windowX);
+  if (square && inside(a) && inside(b) && inside(c) && inside(d) && modeOf(a, b, d) == GL_FILL &&
+      modeOf(b, c, d) == GL_FILL) {
+    rasteriseRectangle(a, b, c, d, f.target, batch);
+    return;
+  }
+  triangle(Edge0 | Edge2, a, b, d, f);
+  triangle(Edge0 | Edge1, b, c, d, f);
 }
 
 // The vertices of one glBegin, as Mesa's draw module splits them (the provoking vertex last).
@@ -240,10 +291,7 @@ void assemble(GLenum mode, const std::vector<Vertex>& v, const Frame& f) {
       for (size_t i = 0; i + 2 < n; ++i) triangle(AllEdges, v[0], v[i + 1], v[i + 2], f);
       break;
     case GL_QUADS:
-      for (size_t i = 0; i + 3 < n; i += 4) {
-        triangle(Edge0 | Edge2, v[i], v[i + 1], v[i + 3], f);
-        triangle(Edge0 | Edge1, v[i + 1], v[i + 2], v[i + 3], f);
-      }
+      for (size_t i = 0; i + 3 < n; i += 4) quad(v[i], v[i + 1], v[i + 2], v[i + 3], f);
       break;
     case GL_QUAD_STRIP:
       for (size_t i = 0; i + 3 < n; i += 2) {

@@ -98,7 +98,7 @@ void build() {
   const auto at = [](size_t offset) { return reinterpret_cast<const void*>(offset); };
   emscripten_glVertexAttribPointer(Position, 4, GL_FLOAT, GL_FALSE, Stride,
                                    at(offsetof(DrawVertex, position)));
-  emscripten_glVertexAttribPointer(Colour, 4, GL_UNSIGNED_BYTE, GL_TRUE, Stride,
+  emscripten_glVertexAttribPointer(Colour, 4, GL_FLOAT, GL_FALSE, Stride,
                                    at(offsetof(DrawVertex, colour)));
   emscripten_glVertexAttribPointer(TexCoord, 2, GL_FLOAT, GL_FALSE, Stride,
                                    at(offsetof(DrawVertex, texCoord)));

@@ -8,6 +8,7 @@
 // Coordinates are llvmpipe's: window pixels with x to the right and y down from the top of the
 // framebuffer, pixel (i, j) centred on (i + 0.5, j + 0.5).
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -48,57 +49,147 @@ void narrow(int64_t l, int64_t s, int64_t& low, int64_t& high) {
   }
 }
 
-// A value carried along a line: where it is at the line's start and its change per pixel
-// along the major axis.
-struct Carried {
-  float start, perPixel;
-  float at(float position) const { return start + perPixel * position; }
+// What a primitive carries, as planes over the window: each value at (x, y) is
+// at + dx * (x - x0) + dy * (y - y0). Colours and texture coordinates are carried divided by w,
+// with 1/w itself, so that WebGL, given a rectangle's corners, interpolates them with the
+// perspective they have.
+enum Carried { InverseW, Depth, Red, Green, Blue, Alpha, S, T, CarriedCount };
+struct Planes {
+  double x0 = 0, y0 = 0;
+  std::array<double, CarriedCount> at{}, dx{}, dy{};
 };
 
-struct LineAttributes {
-  Carried r, g, b, a, s, t, z;
-  float origin;  // the major axis' coordinate the values start from
-};
-
-LineAttributes attributesOf(const Vertex& from, const Vertex& to, bool xMajor) {
-  const float p0 = xMajor ? from.windowX : from.windowY;
-  const float p1 = xMajor ? to.windowX : to.windowY;
-  const float span = p1 - p0;
-  const auto carry = [span](float a0, float a1) {
-    return Carried{a0, span != 0 ? (a1 - a0) / span : 0.0f};
-  };
-  const auto colour = [&carry, &from, &to](size_t i) {
-    return carry(static_cast<float>(from.colour[i]), static_cast<float>(to.colour[i]));
-  };
-  return {colour(0),
-          colour(1),
-          colour(2),
-          colour(3),
-          carry(from.texCoord[0], to.texCoord[0]),
-          carry(from.texCoord[1], to.texCoord[1]),
-          carry(from.depth, to.depth),
-          p0};
+std::array<double, CarriedCount> carriedBy(const Vertex& v) {
+  const double inverseW = 1.0 / static_cast<double>(v.clip[3]);
+  std::array<double, CarriedCount> c{};
+  c[InverseW] = inverseW;
+  c[Depth] = v.depth;
+  for (size_t i = 0; i < 4; ++i) c[Red + i] = v.colour[i] / 255.0 * inverseW;
+  c[S] = v.texCoord[0] * inverseW;
+  c[T] = v.texCoord[1] * inverseW;
+  return c;
 }
 
-GLubyte toByte(float v) { return static_cast<GLubyte>(std::lround(std::clamp(v, 0.0f, 255.0f))); }
+// Along a line, the values change with the major axis alone, linearly (llvmpipe's wide-line
+// interpolation), and without perspective.
+Planes linePlanes(const Vertex& from, const Vertex& to, bool xMajor) {
+  const auto values = [](const Vertex& v) {
+    std::array<double, CarriedCount> c{};
+    c[InverseW] = 1.0;
+    c[Depth] = v.depth;
+    for (size_t i = 0; i < 4; ++i) c[Red + i] = v.colour[i] / 255.0;
+    c[S] = v.texCoord[0];
+    c[T] = v.texCoord[1];
+    return c;
+  };
+  Planes p;
+  p.x0 = from.windowX;
+  p.y0 = from.windowY;
+  const auto a = values(from), b = values(to);
+  const double span = xMajor ? static_cast<double>(to.windowX) - from.windowX
+                             : static_cast<double>(to.windowY) - from.windowY;
+  for (size_t i = 0; i < CarriedCount; ++i) {
+    p.at[i] = a[i];
+    (xMajor ? p.dx : p.dy)[i] = span != 0 ? (b[i] - a[i]) / span : 0.0;
+  }
+  return p;
+}
 
-// The pixels [x0, x1) x [y0, y1) (y down) as two triangles in clip coordinates, the values
-// carried taken at the rectangle's corners along the major axis.
-void appendRectangle(int x0, int x1, int y0, int y1, const Target& target,
-                     const LineAttributes& values, bool xMajor, std::vector<DrawVertex>& out) {
-  const auto corner = [&](int x, int y) {
-    const float along = static_cast<float>(xMajor ? x : y) - values.origin;
+Planes trianglePlanes(const Vertex& v0, const Vertex& v1, const Vertex& v2) {
+  Planes p;
+  p.x0 = v0.windowX;
+  p.y0 = v0.windowY;
+  const double x1 = v1.windowX - p.x0, y1 = v1.windowY - p.y0;
+  const double x2 = v2.windowX - p.x0, y2 = v2.windowY - p.y0;
+  const double det = x1 * y2 - x2 * y1;
+  const auto a0 = carriedBy(v0), a1 = carriedBy(v1), a2 = carriedBy(v2);
+  for (size_t i = 0; i < CarriedCount; ++i) {
+    p.at[i] = a0[i];
+    if (det == 0) continue;
+    const double d1 = a1[i] - a0[i], d2 = a2[i] - a0[i];
+    p.dx[i] = (d1 * y2 - d2 * y1) / det;
+    p.dy[i] = (d2 * x1 - d1 * x2) / det;
+  }
+  return p;
+}
+
+// The pixels [x0, x1) x [y0, y1) (y down) as two triangles in clip coordinates, carrying the
+// planes' values at the rectangle's corners.
+void appendRectangle(int64_t x0, int64_t x1, int64_t y0, int64_t y1, const Target& target,
+                     const Planes& planes, std::vector<DrawVertex>& out) {
+  const auto corner = [&](int64_t x, int64_t y) {
+    const double dx = static_cast<double>(x) - planes.x0, dy = static_cast<double>(y) - planes.y0;
+    std::array<double, CarriedCount> c;
+    for (size_t i = 0; i < CarriedCount; ++i) {
+      c[i] = planes.at[i] + planes.dx[i] * dx + planes.dy[i] * dy;
+    }
+    const double w = 1.0 / c[InverseW];
+    const auto f = [](double v) { return static_cast<GLfloat>(v); };
     DrawVertex v;
-    v.position = {(static_cast<float>(x) - target.translateX) / target.scaleX,
-                  (static_cast<float>(y) - target.translateY) / target.scaleY, values.z.at(along),
-                  1.0f};
-    v.colour = {toByte(values.r.at(along)), toByte(values.g.at(along)), toByte(values.b.at(along)),
-                toByte(values.a.at(along))};
-    v.texCoord = {values.s.at(along), values.t.at(along)};
+    v.position = {f((static_cast<double>(x) - target.translateX) / target.scaleX * w),
+                  f((static_cast<double>(y) - target.translateY) / target.scaleY * w),
+                  f(c[Depth] * w), f(w)};
+    v.colour = {f(c[Red] * w), f(c[Green] * w), f(c[Blue] * w), f(c[Alpha] * w)};
+    v.texCoord = {f(c[S] * w), f(c[T] * w)};
     return v;
   };
   const DrawVertex a = corner(x0, y0), b = corner(x1, y0), c = corner(x1, y1), d = corner(x0, y1);
   out.insert(out.end(), {a, b, c, a, c, d});
+}
+
+// The covered pixels of a convex shape bounded by planes, found a row (or a column) at a time,
+// each row's run drawn as a rectangle, and rows with the same run as one.
+void appendRuns(const Plane* planes, int count, bool rows, int64_t left, int64_t top, int64_t right,
+                int64_t bottom, const Target& target, const Planes& carried,
+                std::vector<DrawVertex>& out) {
+  left = std::max<int64_t>(left, target.left);
+  right = std::min<int64_t>(right, target.right);
+  top = std::max<int64_t>(top, target.top);
+  bottom = std::min<int64_t>(bottom, target.bottom);
+  if (left > right || top > bottom) return;
+  const int64_t first = rows ? top : left, last = rows ? bottom : right;
+  int64_t runStart = 0, runLow = 0, runHigh = -1;
+  const auto emit = [&](int64_t end) {
+    if (runLow > runHigh) return;
+    if (rows) {
+      appendRectangle(runLow, runHigh + 1, runStart, end, target, carried, out);
+    } else {
+      appendRectangle(runStart, end, runLow, runHigh + 1, target, carried, out);
+    }
+  };
+  for (int64_t line = first; line <= last; ++line) {
+    int64_t low = rows ? left : top, high = rows ? right : bottom;
+    for (int i = 0; i < count; ++i) {
+      const Plane& p = planes[i];
+      if (rows) {
+        narrow(p.c + p.dcdy * FixedOne * line, -p.dcdx * FixedOne, low, high);
+      } else {
+        narrow(p.c - p.dcdx * FixedOne * line, p.dcdy * FixedOne, low, high);
+      }
+    }
+    if (low > high) low = 1, high = 0;
+    if (low != runLow || high != runHigh) {
+      emit(line);
+      runStart = line;
+      runLow = low;
+      runHigh = high;
+    }
+  }
+  emit(last + 1);
+}
+
+// llvmpipe's half-edge functions for a closed outline of fixed-point corners, turning the way
+// its triangles' do, with the fill rule of a window's framebuffer.
+void makePlanes(const int* x, const int* y, int count, Plane* planes) {
+  for (int i = 0; i < count; ++i) {
+    const int j = (i + 1) % count;
+    Plane& p = planes[i];
+    p.dcdy = x[i] - x[j];
+    p.dcdx = y[i] - y[j];
+    p.c = p.dcdx * x[i] - p.dcdy * y[i];
+    // Pixels on a left edge, or on a bottom edge, are in.
+    if (p.dcdx < 0 || (p.dcdx == 0 && p.dcdy < 0)) ++p.c;
+  }
 }
 
 }  // namespace
@@ -233,54 +324,62 @@ void rasteriseLine(const Vertex& first, const Vertex& second, int width, const T
     y[1] = y[2] = snap(by + yOffsetEnd - PixelOffset);
   }
 
-  // The bounding box in pixels, inclusive, by the bottom-edge rule a window's framebuffer has.
+  // Its pixels: a run along the major axis in each row (x-major) or column (y-major) it crosses.
   const auto [minX, maxX] = std::minmax({x[0], x[1], x[2], x[3]});
   const auto [minY, maxY] = std::minmax({y[0], y[1], y[2], y[3]});
-  const int64_t left = std::max<int64_t>(floorDivide(minX + FixedOne - 1, FixedOne), target.left);
-  const int64_t right =
-      std::min<int64_t>(floorDivide(maxX + FixedOne - 1, FixedOne) - 1, target.right);
-  const int64_t top = std::max<int64_t>(floorDivide(minY + FixedOne, FixedOne), target.top);
-  const int64_t bottom =
-      std::min<int64_t>(floorDivide(maxY + FixedOne, FixedOne) - 1, target.bottom);
-  if (left > right || top > bottom) return;
-
   Plane planes[4];
-  for (int i = 0; i < 4; ++i) {
-    const int j = (i + 1) % 4;
-    Plane& p = planes[i];
-    p.dcdy = x[i] - x[j];
-    p.dcdx = y[i] - y[j];
-    p.c = p.dcdx * x[i] - p.dcdy * y[i];
-    // The fill rule: pixels on a left edge, or on a bottom edge, are in.
-    if (p.dcdx < 0 || (p.dcdx == 0 && p.dcdy < 0)) ++p.c;
-  }
+  makePlanes(x, y, 4, planes);
+  appendRuns(planes, 4, xMajor, floorDivide(minX, FixedOne), floorDivide(minY, FixedOne),
+             floorDivide(maxX, FixedOne) + 1, floorDivide(maxY, FixedOne) + 1, target,
+             linePlanes(first, second, xMajor), out);
+}
 
-  // A run of pixels along the major axis for each row (x-major) or column (y-major) crossed.
-  const LineAttributes values = attributesOf(first, second, xMajor);
-  if (xMajor) {
-    for (int64_t row = top; row <= bottom; ++row) {
-      int64_t low = left, high = right;
-      for (const Plane& p : planes) {
-        narrow(p.c + p.dcdy * FixedOne * row, -p.dcdx * FixedOne, low, high);
-      }
-      if (low <= high) {
-        appendRectangle(static_cast<int>(low), static_cast<int>(high + 1), static_cast<int>(row),
-                        static_cast<int>(row + 1), target, values, true, out);
-      }
-    }
-  } else {
-    for (int64_t column = left; column <= right; ++column) {
-      int64_t low = top, high = bottom;
-      for (const Plane& p : planes) {
-        narrow(p.c - p.dcdx * FixedOne * column, p.dcdy * FixedOne, low, high);
-      }
-      if (low <= high) {
-        appendRectangle(static_cast<int>(column), static_cast<int>(column + 1),
-                        static_cast<int>(low), static_cast<int>(high + 1), target, values, false,
-                        out);
-      }
-    }
+void rasteriseTriangle(const Vertex& v0, const Vertex& v1, const Vertex& v2, const Target& target,
+                       std::vector<DrawVertex>& out) {
+  // Ported from llvmpipe's triangle setup: corners in fixed point (rounded half to even, as its
+  // SSE code does), turned counter-clockwise, three half-edge functions.
+  const Vertex* v[3] = {&v0, &v1, &v2};
+  int x[3], y[3];
+  for (int i = 0; i < 3; ++i) {
+    x[i] = static_cast<int>(std::nearbyint((v[i]->windowX - 0.5f) * static_cast<float>(FixedOne)));
+    y[i] = static_cast<int>(std::nearbyint((v[i]->windowY - 0.5f) * static_cast<float>(FixedOne)));
   }
+  const int64_t area = int64_t{x[0] - x[1]} * (y[2] - y[0]) - int64_t{x[2] - x[0]} * (y[0] - y[1]);
+  if (area == 0) return;
+  if (area < 0) {
+    std::swap(x[0], x[1]);
+    std::swap(y[0], y[1]);
+  }
+  Plane planes[3];
+  makePlanes(x, y, 3, planes);
+  const auto [minX, maxX] = std::minmax({x[0], x[1], x[2]});
+  const auto [minY, maxY] = std::minmax({y[0], y[1], y[2]});
+  appendRuns(planes, 3, true, floorDivide(minX, FixedOne), floorDivide(minY, FixedOne),
+             floorDivide(maxX, FixedOne) + 1, floorDivide(maxY, FixedOne) + 1, target,
+             trianglePlanes(v0, v1, v2), out);
+}
+
+void rasteriseRectangle(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d,
+                        const Target& target, std::vector<DrawVertex>& out) {
+  const Vertex* v[4] = {&a, &b, &c, &d};
+  int x[4], y[4];
+  for (int i = 0; i < 4; ++i) {
+    x[i] = static_cast<int>(std::nearbyint((v[i]->windowX - 0.5f) * static_cast<float>(FixedOne)));
+    y[i] = static_cast<int>(std::nearbyint((v[i]->windowY - 0.5f) * static_cast<float>(FixedOne)));
+  }
+  const int64_t area = int64_t{x[0] - x[1]} * (y[2] - y[0]) - int64_t{x[2] - x[0]} * (y[0] - y[1]);
+  if (area == 0) return;
+  if (area < 0) {
+    std::swap(x[0], x[2]);
+    std::swap(y[0], y[2]);
+  }
+  Plane planes[4];
+  makePlanes(x, y, 4, planes);
+  const auto [minX, maxX] = std::minmax({x[0], x[1], x[2], x[3]});
+  const auto [minY, maxY] = std::minmax({y[0], y[1], y[2], y[3]});
+  appendRuns(planes, 4, true, floorDivide(minX, FixedOne), floorDivide(minY, FixedOne),
+             floorDivide(maxX, FixedOne) + 1, floorDivide(maxY, FixedOne) + 1, target,
+             trianglePlanes(a, b, d), out);
 }
 
 void rasterisePoint(const Vertex& v, int size, const Target& target, std::vector<DrawVertex>& out) {
@@ -305,8 +404,7 @@ void rasterisePoint(const Vertex& v, int size, const Target& target, std::vector
   left = std::max<int64_t>(left, target.left);
   top = std::max<int64_t>(top, target.top);
   if (left > x1 || top > y1) return;
-  appendRectangle(static_cast<int>(left), static_cast<int>(x1 + 1), static_cast<int>(top),
-                  static_cast<int>(y1 + 1), target, attributesOf(v, v, true), true, out);
+  appendRectangle(left, x1 + 1, top, y1 + 1, target, linePlanes(v, v, true), out);
 }
 
 }  // namespace engine::web::gl

@@ -1,12 +1,12 @@
 // The browser's fixed-function GL, the part its files share: the state GL 1.x keeps (what
 // glPushAttrib saves, the matrix stacks, the primitive being built between glBegin and glEnd),
-// and what each file gives the others. gl.cpp holds the GL calls, glLines.cpp turns lines into
-// the pixels the desktop's Mesa gives them, glDraw.cpp draws on WebGL 1, wireSphere.cpp is
-// freeglut's wire sphere.
+// and what each file gives the others. gl.cpp holds the GL calls, glRaster.cpp finds the pixels
+// the desktop's Mesa gives each line, triangle and point, glDraw.cpp draws on WebGL 1,
+// wireSphere.cpp is freeglut's wire sphere.
 //
 // Everything is drawn as the desktop's Mesa (llvmpipe) draws it: vertices are transformed on the
-// CPU with Mesa's arithmetic, lines are rasterised here by llvmpipe's rules and handed to WebGL
-// as rectangles of whole pixels, and filled polygons go to WebGL as triangles.
+// CPU with Mesa's arithmetic, primitives are rasterised here by llvmpipe's rules, and WebGL is
+// handed rectangles of whole pixels, which every GPU covers alike, to colour and texture.
 #pragma once
 
 #include <GL/gl.h>
@@ -87,18 +87,25 @@ struct Target {
   int left = 0, top = 0, right = -1, bottom = -1;
 };
 
-// What glDraw.cpp draws: triangles in clip coordinates, each vertex with its colour and texture
-// coordinates.
+// What glDraw.cpp draws: triangles in clip coordinates, each vertex with its colour (0 to 1)
+// and texture coordinates.
 struct DrawVertex {
   std::array<GLfloat, 4> position;
-  std::array<GLubyte, 4> colour;
+  std::array<GLfloat, 4> colour;
   std::array<GLfloat, 2> texCoord;
 };
 
 // llvmpipe's line from a to b, `width` whole pixels wide, as rectangles of whole pixels
-// appended to `out` as triangles (glLines.cpp).
+// appended to `out` as triangles (glRaster.cpp).
 void rasteriseLine(const Vertex& a, const Vertex& b, int width, const Target& target,
                    std::vector<DrawVertex>& out);
+// llvmpipe's filled triangle, likewise.
+void rasteriseTriangle(const Vertex& v0, const Vertex& v1, const Vertex& v2, const Target& target,
+                       std::vector<DrawVertex>& out);
+// The pixels llvmpipe fills for the quad a, b, c, d, which lies square to the window, split as
+// (a, b, d) and (b, c, d): one rectangle, carrying the first triangle's values.
+void rasteriseRectangle(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d,
+                        const Target& target, std::vector<DrawVertex>& out);
 // llvmpipe's point at v, `size` whole pixels on a side, likewise.
 void rasterisePoint(const Vertex& v, int size, const Target& target, std::vector<DrawVertex>& out);
 
