@@ -95,11 +95,14 @@ Frame frameNow() {
   return f;
 }
 
-// Clip coordinates to window coordinates, as Mesa's draw module does.
+// Clip coordinates to window coordinates, as Mesa's draw module does: its viewport mapping is a
+// fused multiply-add (llvm.fmuladd, fused on the CPUs that have one, which are the desktops of
+// the last decade), and its window positions to the last bit decide which pixels a line's ends
+// take.
 void toWindow(Vertex& v, const Target& t) {
   const GLfloat w = 1.0f / v.clip[3];
-  v.windowX = v.clip[0] * w * t.scaleX + t.translateX;
-  v.windowY = v.clip[1] * w * t.scaleY + t.translateY;
+  v.windowX = std::fma(v.clip[0] * w, t.scaleX, t.translateX);
+  v.windowY = std::fma(v.clip[1] * w, t.scaleY, t.translateY);
   v.depth = v.clip[2] * w;
 }
 
