@@ -43,7 +43,8 @@ void main() {
     gl_FragColor = vColour;
   } else {
     vec4 texel = texture2D(picture, vTexCoord);
-    gl_FragColor = textureMode == 1 ? vColour * texel : texel;
+    // Rounded to the framebuffer's 8 bits before blending, as llvmpipe blends 8-bit colours.
+    gl_FragColor = floor((textureMode == 1 ? vColour * texel : texel) * 255.0 + 0.5) / 255.0;
   }
 }
 )";
