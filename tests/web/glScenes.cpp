@@ -8,9 +8,11 @@
 // then read back with glReadPixels: natively into files `<scene>-<width>x<height>.rgba` in the
 // folder named on the command line, in the browser into the page, where the script reads them
 // (RGBA rows, bottom row first, as GL hands them).
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -571,6 +573,83 @@ int run(const char* folder) {
   return 0;
 }
 
+// How far the browser's picture of each scene may be from the desktop's. Lines, polygons,
+// spheres and the pause screen are the same pixel for pixel. Textures are filtered by the GPU:
+// llvmpipe filters in its own fixed point (lp_linear_sampler.c: coordinates stepped in 16.16
+// across each span, 8-bit weights), which a fragment shader cannot follow, so a filtered texel
+// may come out one step (rarely two) of 255 away, on a few percent of the textured pixels.
+struct Tolerance {
+  const char* scene;
+  int maxStep;             // the largest difference in any channel, of 255
+  double maxShareChanged;  // the share of the picture's pixels that may differ at all
+};
+constexpr Tolerance Tolerances[] = {{"text", 2, 0.05}};
+
+bool readFile(const std::string& path, std::vector<unsigned char>& bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  bytes.clear();
+  unsigned char buffer[65536];
+  size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    bytes.insert(bytes.end(), buffer, buffer + got);
+  std::fclose(file);
+  return true;
+}
+
+// Compares each scene's two pictures; prints what differs, and fails beyond the tolerances.
+int compare(const char* desktop, const char* browser) {
+  int failures = 0;
+  for (const Size& s : Sizes) {
+    size = s;
+    for (const Scene& scene : Scenes) {
+      const std::string name = nameOf(scene) + ".rgba";
+      std::vector<unsigned char> a, b;
+      if (!readFile(std::string(desktop) + "/" + name, a) ||
+          !readFile(std::string(browser) + "/" + name, b) || a.size() != b.size() ||
+          a.size() !=
+              static_cast<size_t>(s.windowWidth) * static_cast<size_t>(s.windowHeight) * 4) {
+        std::printf("%-22s missing or of the wrong size\n", name.c_str());
+        ++failures;
+        continue;
+      }
+      size_t changed = 0;
+      int largest = 0;
+      int left = s.windowWidth, right = -1, top = s.windowHeight, bottom = -1;
+      for (size_t i = 0; i < a.size(); i += 4) {
+        int step = 0;
+        for (size_t c = 0; c < 3; ++c) step = std::max(step, std::abs(a[i + c] - b[i + c]));
+        if (step == 0) continue;
+        ++changed;
+        largest = std::max(largest, step);
+        const int x = static_cast<int>(i / 4) % s.windowWidth;
+        const int y = s.windowHeight - 1 - static_cast<int>(i / 4) / s.windowWidth;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+      int maxStep = 0;
+      double maxShare = 0.0;
+      for (const Tolerance& t : Tolerances) {
+        if (std::string(t.scene) == scene.name) {
+          maxStep = t.maxStep;
+          maxShare = t.maxShareChanged;
+        }
+      }
+      const double share = static_cast<double>(changed) / static_cast<double>(a.size() / 4);
+      const bool held = largest <= maxStep && share <= maxShare;
+      std::printf("%-22s %8zu pixels differ (%.2f%%), by at most %d of 255", name.c_str(), changed,
+                  100.0 * share, largest);
+      if (changed > 0)
+        std::printf(", within x %d..%d, y %d..%d from the top", left, right, top, bottom);
+      std::printf("%s\n", held ? "" : "  -- beyond what is allowed");
+      if (!held) ++failures;
+    }
+  }
+  return failures == 0 ? 0 : 1;
+}
+
 #endif
 
 }  // namespace
@@ -579,8 +658,11 @@ int run(const char* folder) {
 int main() { return run(); }
 #else
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--compare") return compare(argv[2], argv[3]);
   if (argc != 2) {
-    std::fprintf(stderr, "usage: glScenes FOLDER\n");
+    std::fprintf(stderr,
+                 "usage: glScenes FOLDER  (draws each scene into FOLDER)\n"
+                 "       glScenes --compare DESKTOP BROWSER\n");
     return 2;
   }
   return run(argv[1]);
