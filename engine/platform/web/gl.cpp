@@ -48,7 +48,7 @@ struct Input {
   std::array<GLfloat, 2> texCoord;
 };
 bool building = false;
-GLenum building_mode = GL_POINTS;
+GLenum buildingMode = GL_POINTS;
 std::vector<Input> inputs;
 std::vector<Vertex> vertices;
 std::vector<DrawVertex> batch;
@@ -447,7 +447,7 @@ extern "C" {
 
 void glBegin(GLenum mode) {
   building = true;
-  building_mode = mode;
+  buildingMode = mode;
   inputs.clear();
 }
 
@@ -457,7 +457,7 @@ void glEnd() {
   const Frame f = frameNow();
   vertices.clear();
   for (const Input& in : inputs) vertices.push_back(transform(in, f));
-  assemble(building_mode, vertices, f);
+  assemble(buildingMode, vertices, f);
   flush();
 }
 
