@@ -1,9 +1,11 @@
-// Lines and points as the desktop draws them. WebGL draws lines one pixel wide only, and a
-// GPU's own rules for a line's ends differ from the desktop's, so lines are rasterised here, by
-// the rules of Mesa's llvmpipe (lp_setup_line.c: the diamond-exit rule at the ends, widened
-// along the minor axis, the same fixed point with 8 bits under the pixel), and handed to WebGL as
-// rectangles of whole pixels: a rectangle's edges lie halfway between pixel centres, so every
-// GPU covers exactly its pixels.
+// Lines, triangles and points as the desktop draws them. WebGL draws lines one pixel wide only,
+// a GPU's own rules for a line's ends differ from the desktop's, and a GPU snaps corners to its
+// own fraction of a pixel (SwiftShader's is 1/16, llvmpipe's 1/256), so every primitive is
+// rasterised here, by the rules of Mesa's llvmpipe (lp_setup_line.c: the diamond-exit rule at a
+// line's ends, widened along the minor axis; lp_setup_tri.c: half-edge functions with the
+// bottom-left fill rule of a window; both in fixed point with 8 bits under the pixel), and
+// handed to WebGL as rectangles of whole pixels: a rectangle's edges lie halfway between pixel
+// centres, so every GPU covers exactly its pixels.
 //
 // Coordinates are llvmpipe's: window pixels with x to the right and y down from the top of the
 // framebuffer, pixel (i, j) centred on (i + 0.5, j + 0.5).
