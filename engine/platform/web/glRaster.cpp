@@ -1,0 +1,412 @@
+// Lines, triangles and points as the desktop draws them. WebGL draws lines one pixel wide only,
+// a GPU's own rules for a line's ends differ from the desktop's, and a GPU snaps corners to its
+// own fraction of a pixel (SwiftShader's is 1/16, llvmpipe's 1/256), so every primitive is
+// rasterised here, by the rules of Mesa's llvmpipe (lp_setup_line.c: the diamond-exit rule at a
+// line's ends, widened along the minor axis; lp_setup_tri.c: half-edge functions with the
+// bottom-left fill rule of a window; both in fixed point with 8 bits under the pixel), and
+// handed to WebGL as rectangles of whole pixels: a rectangle's edges lie halfway between pixel
+// centres, so every GPU covers exactly its pixels.
+//
+// Coordinates are llvmpipe's: window pixels with x to the right and y down from the top of the
+// framebuffer, pixel (i, j) centred on (i + 0.5, j + 0.5).
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+#include "engine/platform/web/glState.h"
+
+namespace engine::web::gl {
+namespace {
+
+constexpr int FixedOrder = 8;  // bits of fixed point under a pixel
+constexpr int FixedOne = 1 << FixedOrder;
+
+// llvmpipe's rounding: halves away from zero.
+int roundToInt(float f) {
+  return f >= 0.0f ? static_cast<int>(f + 0.5f) : static_cast<int>(f - 0.5f);
+}
+int snap(float a) { return roundToInt(static_cast<float>(FixedOne) * a); }
+bool sign(float x) { return x >= 0; }
+float fraction(float f) { return f - std::floor(f); }
+
+int64_t floorDivide(int64_t a, int64_t b) {  // b > 0
+  return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+// An edge of the parallelogram, as llvmpipe's half-edge function: a pixel is inside when
+// c + dcdy * FixedOne * y - dcdx * FixedOne * x > 0 for all four.
+struct Plane {
+  int64_t c, dcdx, dcdy;
+};
+
+// The whole numbers t with l + s * t > 0, narrowing [low, high].
+void narrow(int64_t l, int64_t s, int64_t& low, int64_t& high) {
+  if (s > 0) {
+    low = std::max(low, floorDivide(-l, s) + 1);
+  } else if (s < 0) {
+    high = std::min(high, floorDivide(l - 1, -s));
+  } else if (l <= 0) {
+    high = low - 1;
+  }
+}
+
+// What a primitive carries, as planes over the window: each value at (x, y) is
+// at + dx * (x - x0) + dy * (y - y0). Colours and texture coordinates are carried divided by w,
+// with 1/w itself, so that WebGL, given a rectangle's corners, interpolates them with the
+// perspective they have.
+enum Carried { InverseW, Depth, Red, Green, Blue, Alpha, S, T, CarriedCount };
+struct Planes {
+  double x0 = 0, y0 = 0;
+  std::array<double, CarriedCount> at{}, dx{}, dy{};
+};
+
+std::array<double, CarriedCount> carriedBy(const Vertex& v) {
+  const double inverseW = 1.0 / static_cast<double>(v.clip[3]);
+  std::array<double, CarriedCount> c{};
+  c[InverseW] = inverseW;
+  c[Depth] = v.depth;
+  for (size_t i = 0; i < 4; ++i) c[Red + i] = v.colour[i] / 255.0 * inverseW;
+  c[S] = v.texCoord[0] * inverseW;
+  c[T] = v.texCoord[1] * inverseW;
+  return c;
+}
+
+// Along a line, the values change with the major axis alone, linearly (llvmpipe's wide-line
+// interpolation), and without perspective.
+Planes linePlanes(const Vertex& from, const Vertex& to, bool xMajor) {
+  const auto values = [](const Vertex& v) {
+    std::array<double, CarriedCount> c{};
+    c[InverseW] = 1.0;
+    c[Depth] = v.depth;
+    for (size_t i = 0; i < 4; ++i) c[Red + i] = v.colour[i] / 255.0;
+    c[S] = v.texCoord[0];
+    c[T] = v.texCoord[1];
+    return c;
+  };
+  Planes p;
+  p.x0 = from.windowX;
+  p.y0 = from.windowY;
+  const auto a = values(from), b = values(to);
+  const double span = xMajor ? static_cast<double>(to.windowX) - from.windowX
+                             : static_cast<double>(to.windowY) - from.windowY;
+  for (size_t i = 0; i < CarriedCount; ++i) {
+    p.at[i] = a[i];
+    (xMajor ? p.dx : p.dy)[i] = span != 0 ? (b[i] - a[i]) / span : 0.0;
+  }
+  return p;
+}
+
+Planes trianglePlanes(const Vertex& v0, const Vertex& v1, const Vertex& v2) {
+  Planes p;
+  p.x0 = v0.windowX;
+  p.y0 = v0.windowY;
+  const double x1 = v1.windowX - p.x0, y1 = v1.windowY - p.y0;
+  const double x2 = v2.windowX - p.x0, y2 = v2.windowY - p.y0;
+  const double det = x1 * y2 - x2 * y1;
+  const auto a0 = carriedBy(v0), a1 = carriedBy(v1), a2 = carriedBy(v2);
+  for (size_t i = 0; i < CarriedCount; ++i) {
+    p.at[i] = a0[i];
+    if (det == 0) continue;
+    const double d1 = a1[i] - a0[i], d2 = a2[i] - a0[i];
+    p.dx[i] = (d1 * y2 - d2 * y1) / det;
+    p.dy[i] = (d2 * x1 - d1 * x2) / det;
+  }
+  return p;
+}
+
+// The pixels [x0, x1) x [y0, y1) (y down) as two triangles in clip coordinates, carrying the
+// planes' values at the rectangle's corners.
+void appendRectangle(int64_t x0, int64_t x1, int64_t y0, int64_t y1, const Target& target,
+                     const Planes& planes, std::vector<DrawVertex>& out) {
+  const auto corner = [&](int64_t x, int64_t y) {
+    const double dx = static_cast<double>(x) - planes.x0, dy = static_cast<double>(y) - planes.y0;
+    std::array<double, CarriedCount> c;
+    for (size_t i = 0; i < CarriedCount; ++i) {
+      c[i] = planes.at[i] + planes.dx[i] * dx + planes.dy[i] * dy;
+    }
+    const double w = 1.0 / c[InverseW];
+    const auto f = [](double v) { return static_cast<GLfloat>(v); };
+    DrawVertex v;
+    v.position = {f((static_cast<double>(x) - target.translateX) / target.scaleX * w),
+                  f((static_cast<double>(y) - target.translateY) / target.scaleY * w),
+                  f(c[Depth] * w), f(w)};
+    v.colour = {f(c[Red] * w), f(c[Green] * w), f(c[Blue] * w), f(c[Alpha] * w)};
+    v.texCoord = {f(c[S] * w), f(c[T] * w)};
+    return v;
+  };
+  const DrawVertex a = corner(x0, y0), b = corner(x1, y0), c = corner(x1, y1), d = corner(x0, y1);
+  out.insert(out.end(), {a, b, c, a, c, d});
+}
+
+// The covered pixels of a convex shape bounded by planes, found a row (or a column) at a time,
+// each row's run drawn as a rectangle, and rows with the same run as one.
+void appendRuns(const Plane* planes, int count, bool rows, int64_t left, int64_t top, int64_t right,
+                int64_t bottom, const Target& target, const Planes& carried,
+                std::vector<DrawVertex>& out) {
+  left = std::max<int64_t>(left, target.left);
+  right = std::min<int64_t>(right, target.right);
+  top = std::max<int64_t>(top, target.top);
+  bottom = std::min<int64_t>(bottom, target.bottom);
+  if (left > right || top > bottom) return;
+  const int64_t first = rows ? top : left, last = rows ? bottom : right;
+  int64_t runStart = 0, runLow = 0, runHigh = -1;
+  const auto emit = [&](int64_t end) {
+    if (runLow > runHigh) return;
+    if (rows) {
+      appendRectangle(runLow, runHigh + 1, runStart, end, target, carried, out);
+    } else {
+      appendRectangle(runStart, end, runLow, runHigh + 1, target, carried, out);
+    }
+  };
+  for (int64_t line = first; line <= last; ++line) {
+    int64_t low = rows ? left : top, high = rows ? right : bottom;
+    for (int i = 0; i < count; ++i) {
+      const Plane& p = planes[i];
+      if (rows) {
+        narrow(p.c + p.dcdy * FixedOne * line, -p.dcdx * FixedOne, low, high);
+      } else {
+        narrow(p.c - p.dcdx * FixedOne * line, p.dcdy * FixedOne, low, high);
+      }
+    }
+    if (low > high) low = 1, high = 0;
+    if (low != runLow || high != runHigh) {
+      emit(line);
+      runStart = line;
+      runLow = low;
+      runHigh = high;
+    }
+  }
+  emit(last + 1);
+}
+
+// llvmpipe's half-edge functions for a closed outline of fixed-point corners, turning the way
+// its triangles' do, with the fill rule of a window's framebuffer.
+void makePlanes(const int* x, const int* y, int count, Plane* planes) {
+  for (int i = 0; i < count; ++i) {
+    const int j = (i + 1) % count;
+    Plane& p = planes[i];
+    p.dcdy = x[i] - x[j];
+    p.dcdx = y[i] - y[j];
+    p.c = p.dcdx * x[i] - p.dcdy * y[i];
+    // Pixels on a left edge, or on a bottom edge, are in.
+    if (p.dcdx < 0 || (p.dcdx == 0 && p.dcdy < 0)) ++p.c;
+  }
+}
+
+}  // namespace
+
+void rasteriseLine(const Vertex& first, const Vertex& second, int width, const Target& target,
+                   std::vector<DrawVertex>& out) {
+  // Ported from llvmpipe's try_setup_line (non-rectangular lines, half-pixel centres).
+  const float v1x = first.windowX, v1y = first.windowY;
+  const float v2x = second.windowX, v2y = second.windowY;
+  float dx = v1x - v2x;
+  float dy = v1y - v2y;
+  if (dx * dx + dy * dy == 0) return;
+
+  constexpr float PixelOffset = 0.5f;
+  float xOffset = 0, yOffset = 0, xOffsetEnd = 0, yOffsetEnd = 0;
+  float x1diff = v1x - std::floor(v1x) - 0.5f;
+  float y1diff = v1y - std::floor(v1y) - 0.5f;
+  float x2diff = v2x - std::floor(v2x) - 0.5f;
+  float y2diff = v2y - std::floor(v2y) - 0.5f;
+  const int fixedWidth = std::max(1, width) * FixedOne;
+  bool drawStart, drawEnd;
+  // The vertices the parallelogram is built on, swapped so that one runs the same way always.
+  float ax = v1x, ay = v1y, bx = v2x, by = v2y;
+  int x[4], y[4];
+  const bool xMajor = std::fabs(dx) >= std::fabs(dy);
+  if (xMajor) {
+    const float dydx = dy / dx;
+    if (y2diff == -0.5f && dy < 0) y2diff = 0.5f;
+    // The diamond-exit rule at the start and at the end.
+    if (std::fabs(x1diff) + std::fabs(y1diff) < 0.5f) {
+      drawStart = true;
+    } else if (sign(x1diff) == sign(-dx)) {
+      drawStart = false;
+    } else if (sign(-y1diff) != sign(dy)) {
+      drawStart = true;
+    } else {
+      const float crossing = fraction(v1y) + x1diff * dydx;
+      drawStart = crossing < 1.0f && crossing > 0.0f;
+    }
+    if (std::fabs(x2diff) + std::fabs(y2diff) < 0.5f) {
+      drawEnd = false;
+    } else if (sign(x2diff) != sign(-dx)) {
+      drawEnd = false;
+    } else if (sign(-y2diff) == sign(dy)) {
+      drawEnd = true;
+    } else {
+      const float crossing = fraction(v2y) + x2diff * dydx;
+      drawEnd = crossing < 1.0f && crossing > 0.0f;
+    }
+    // Whether the plain parallelogram already takes the end pixels; if not as wanted, its ends
+    // move by half a pixel along the line.
+    const bool willDrawStart = sign(-x1diff) != sign(dx);
+    const bool willDrawEnd = (sign(x2diff) == sign(-dx)) || x2diff == 0;
+    if (dx < 0) {
+      std::swap(ax, bx);
+      std::swap(ay, by);
+      if (willDrawStart != drawStart) {
+        xOffsetEnd = static_cast<float>(-x1diff - 0.5);
+        yOffsetEnd = xOffsetEnd * dydx;
+      }
+      if (willDrawEnd != drawEnd) {
+        xOffset = static_cast<float>(-x2diff - 0.5);
+        yOffset = xOffset * dydx;
+      }
+    } else {
+      if (willDrawStart != drawStart) {
+        xOffset = static_cast<float>(-x1diff + 0.5);
+        yOffset = xOffset * dydx;
+      }
+      if (willDrawEnd != drawEnd) {
+        xOffsetEnd = static_cast<float>(-x2diff + 0.5);
+        yOffsetEnd = xOffsetEnd * dydx;
+      }
+    }
+    x[0] = x[3] = snap(ax + xOffset - PixelOffset);
+    x[1] = x[2] = snap(bx + xOffsetEnd - PixelOffset);
+    y[0] = snap(ay + yOffset - PixelOffset) - fixedWidth / 2;
+    y[1] = snap(by + yOffsetEnd - PixelOffset) - fixedWidth / 2;
+    y[2] = snap(by + yOffsetEnd - PixelOffset) + fixedWidth / 2;
+    y[3] = snap(ay + yOffset - PixelOffset) + fixedWidth / 2;
+  } else {
+    const float dxdy = dx / dy;
+    if (x2diff == -0.5f && dx < 0) x2diff = 0.5f;
+    if (std::fabs(x1diff) + std::fabs(y1diff) < 0.5f) {
+      drawStart = true;
+    } else if (sign(-y1diff) == sign(dy)) {
+      drawStart = false;
+    } else if (sign(x1diff) != sign(-dx)) {
+      drawStart = true;
+    } else {
+      const float crossing = fraction(v1x) + y1diff * dxdy;
+      drawStart = crossing < 1.0f && crossing > 0.0f;
+    }
+    if (std::fabs(x2diff) + std::fabs(y2diff) < 0.5f) {
+      drawEnd = false;
+    } else if (sign(-y2diff) != sign(dy)) {
+      drawEnd = false;
+    } else if (sign(x2diff) == sign(-dx)) {
+      drawEnd = true;
+    } else {
+      const float crossing = fraction(v2x) + y2diff * dxdy;
+      drawEnd = crossing < 1.0f && crossing >= 0.0f;
+    }
+    const bool willDrawStart = sign(y1diff) == sign(dy);
+    const bool willDrawEnd = (sign(-y2diff) == sign(dy)) || y2diff == 0;
+    if (dy > 0) {
+      std::swap(ax, bx);
+      std::swap(ay, by);
+      if (willDrawStart != drawStart) {
+        yOffsetEnd = static_cast<float>(-y1diff + 0.5);
+        xOffsetEnd = yOffsetEnd * dxdy;
+      }
+      if (willDrawEnd != drawEnd) {
+        yOffset = static_cast<float>(-y2diff + 0.5);
+        xOffset = yOffset * dxdy;
+      }
+    } else {
+      if (willDrawStart != drawStart) {
+        yOffset = static_cast<float>(-y1diff - 0.5);
+        xOffset = yOffset * dxdy;
+      }
+      if (willDrawEnd != drawEnd) {
+        yOffsetEnd = static_cast<float>(-y2diff - 0.5);
+        xOffsetEnd = yOffsetEnd * dxdy;
+      }
+    }
+    x[0] = snap(ax + xOffset - PixelOffset) - fixedWidth / 2;
+    x[1] = snap(bx + xOffsetEnd - PixelOffset) - fixedWidth / 2;
+    x[2] = snap(bx + xOffsetEnd - PixelOffset) + fixedWidth / 2;
+    x[3] = snap(ax + xOffset - PixelOffset) + fixedWidth / 2;
+    y[0] = y[3] = snap(ay + yOffset - PixelOffset);
+    y[1] = y[2] = snap(by + yOffsetEnd - PixelOffset);
+  }
+
+  // Its pixels: a run along the major axis in each row (x-major) or column (y-major) it crosses.
+  const auto [minX, maxX] = std::minmax({x[0], x[1], x[2], x[3]});
+  const auto [minY, maxY] = std::minmax({y[0], y[1], y[2], y[3]});
+  Plane planes[4];
+  makePlanes(x, y, 4, planes);
+  appendRuns(planes, 4, xMajor, floorDivide(minX, FixedOne), floorDivide(minY, FixedOne),
+             floorDivide(maxX, FixedOne) + 1, floorDivide(maxY, FixedOne) + 1, target,
+             linePlanes(first, second, xMajor), out);
+}
+
+void rasteriseTriangle(const Vertex& v0, const Vertex& v1, const Vertex& v2, const Target& target,
+                       std::vector<DrawVertex>& out) {
+  // Ported from llvmpipe's triangle setup: corners in fixed point (rounded half to even, as its
+  // SSE code does), turned counter-clockwise, three half-edge functions.
+  const Vertex* v[3] = {&v0, &v1, &v2};
+  int x[3], y[3];
+  for (int i = 0; i < 3; ++i) {
+    x[i] = static_cast<int>(std::nearbyint((v[i]->windowX - 0.5f) * static_cast<float>(FixedOne)));
+    y[i] = static_cast<int>(std::nearbyint((v[i]->windowY - 0.5f) * static_cast<float>(FixedOne)));
+  }
+  const int64_t area = int64_t{x[0] - x[1]} * (y[2] - y[0]) - int64_t{x[2] - x[0]} * (y[0] - y[1]);
+  if (area == 0) return;
+  if (area < 0) {
+    std::swap(x[0], x[1]);
+    std::swap(y[0], y[1]);
+  }
+  Plane planes[3];
+  makePlanes(x, y, 3, planes);
+  const auto [minX, maxX] = std::minmax({x[0], x[1], x[2]});
+  const auto [minY, maxY] = std::minmax({y[0], y[1], y[2]});
+  appendRuns(planes, 3, true, floorDivide(minX, FixedOne), floorDivide(minY, FixedOne),
+             floorDivide(maxX, FixedOne) + 1, floorDivide(maxY, FixedOne) + 1, target,
+             trianglePlanes(v0, v1, v2), out);
+}
+
+void rasteriseRectangle(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d,
+                        const Target& target, std::vector<DrawVertex>& out) {
+  const Vertex* v[4] = {&a, &b, &c, &d};
+  int x[4], y[4];
+  for (int i = 0; i < 4; ++i) {
+    x[i] = static_cast<int>(std::nearbyint((v[i]->windowX - 0.5f) * static_cast<float>(FixedOne)));
+    y[i] = static_cast<int>(std::nearbyint((v[i]->windowY - 0.5f) * static_cast<float>(FixedOne)));
+  }
+  const int64_t area = int64_t{x[0] - x[1]} * (y[2] - y[0]) - int64_t{x[2] - x[0]} * (y[0] - y[1]);
+  if (area == 0) return;
+  if (area < 0) {
+    std::swap(x[0], x[2]);
+    std::swap(y[0], y[2]);
+  }
+  Plane planes[4];
+  makePlanes(x, y, 4, planes);
+  const auto [minX, maxX] = std::minmax({x[0], x[1], x[2], x[3]});
+  const auto [minY, maxY] = std::minmax({y[0], y[1], y[2], y[3]});
+  appendRuns(planes, 4, true, floorDivide(minX, FixedOne), floorDivide(minY, FixedOne),
+             floorDivide(maxX, FixedOne) + 1, floorDivide(maxY, FixedOne) + 1, target,
+             trianglePlanes(a, b, d), out);
+}
+
+void rasterisePoint(const Vertex& v, int size, const Target& target, std::vector<DrawVertex>& out) {
+  // GL's legacy points, as llvmpipe draws them: a square of whole pixels around the pixel the
+  // point falls in (the bottom-edge rule takes a point on a pixel edge down a row).
+  const int width = std::max(1, size);
+  const int64_t x0 = snap(v.windowX);
+  const int64_t y0 = snap(v.windowY) - 1;
+  int64_t left, top;
+  if (width == 1) {
+    left = floorDivide(x0, FixedOne);
+    top = floorDivide(y0, FixedOne);
+  } else if (width % 2 == 1) {
+    left = floorDivide(x0, FixedOne) - (width - 1) / 2;
+    top = floorDivide(y0, FixedOne) - (width - 1) / 2;
+  } else {
+    left = floorDivide(x0 + FixedOne / 2, FixedOne) - width / 2;
+    top = floorDivide(y0 + FixedOne / 2, FixedOne) - width / 2;
+  }
+  const int64_t x1 = std::min<int64_t>(left + width - 1, target.right);
+  const int64_t y1 = std::min<int64_t>(top + width - 1, target.bottom);
+  left = std::max<int64_t>(left, target.left);
+  top = std::max<int64_t>(top, target.top);
+  if (left > x1 || top > y1) return;
+  appendRectangle(left, x1 + 1, top, y1 + 1, target, linePlanes(v, v, true), out);
+}
+
+}  // namespace engine::web::gl

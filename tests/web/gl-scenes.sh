@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The browser's GL against the desktop's: tests/web/glScenes.cpp draws the kinds of picture the
+# game makes, built once natively (freeglut and Mesa's llvmpipe, on a private Xvfb display) and
+# once with emcc on the web platform's GL (engine/platform/web/), run in headless Chromium on
+# SwiftShader's WebGL. Each scene's two pictures are compared pixel for pixel; the script fails
+# when they differ beyond what glScenes.cpp's tolerances allow (none but the filtering of
+# textures).
+#
+#   tests/web/gl-scenes.sh [FOLDER]
+#
+# FOLDER (a temporary one by default, removed afterwards) keeps the builds and both pictures of
+# each scene, as RGBA rows bottom first: `convert -size 800x600 -depth 8 rgba:FILE -flip x.png`
+# shows one. Needs g++, freeglut, xvfb-run, emcc (Debian's) and chromium.
+set -euo pipefail
+
+fail() {
+  echo "gl-scenes.sh: $*" >&2
+  exit 1
+}
+
+repo=$(cd "$(dirname "$0")/../.." && pwd)
+if [ $# -ge 1 ]; then
+  work=$1
+  mkdir -p "$work"
+else
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+fi
+work=$(cd "$work" && pwd)
+for tool in g++ xvfb-run em++ chromium base64; do
+  command -v "$tool" > /dev/null || fail "$tool is missing"
+done
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+
+warnings=(-std=c++17 -O2 -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
+  -Wold-style-cast -Werror)
+web_gl=(gl.cpp glDraw.cpp glRaster.cpp wireSphere.cpp)
+
+echo "Building the desktop's scenes"
+g++ "${warnings[@]}" -I"$repo/engine/include" "$repo/tests/web/glScenes.cpp" \
+  -o "$work/glScenes" -lglut -lGL
+
+echo "Building the browser's scenes"
+em++ "${warnings[@]}" -I"$repo/engine/include" -I"$repo" "$repo/tests/web/glScenes.cpp" \
+  "${web_gl[@]/#/$repo/engine/platform/web/}" "$repo/engine/platform/log.cpp" \
+  -sMAX_WEBGL_VERSION=1 -sMIN_WEBGL_VERSION=1 -sSINGLE_FILE=1 -sALLOW_MEMORY_GROWTH=1 \
+  -sMINIFY_HTML=0 --shell-file "$repo/tests/web/glScenes.html" -o "$work/glScenes.html"
+
+echo "Drawing on the desktop (Mesa on Xvfb)"
+rm -rf "$work/desktop" "$work/browser"
+mkdir -p "$work/desktop" "$work/browser"
+xvfb-run -a -s "-screen 0 1600x1200x24" env LIBGL_ALWAYS_SOFTWARE=1 \
+  "$work/glScenes" "$work/desktop"
+
+echo "Drawing in the browser (Chromium, SwiftShader's WebGL)"
+sandbox=()
+[ "$(id -u)" -ne 0 ] || sandbox=(--no-sandbox) # Chromium will not run its sandbox as root
+# The page is one file (the program inside it), read from the disk: no server. Each scene's
+# pixels end up in the page, base64 in a <pre>, which --dump-dom prints once the page is idle.
+timeout 300 chromium --headless=new "${sandbox[@]}" --use-angle=swiftshader \
+  --enable-unsafe-swiftshader --virtual-time-budget=120000 --dump-dom \
+  "file://$work/glScenes.html" > "$work/page.html" 2> "$work/chromium.log" ||
+  fail "chromium failed: see $work/chromium.log"
+grep -q '<pre id="done">done</pre>' "$work/page.html" ||
+  fail "the page did not finish drawing: $(grep -o '<pre id="done">[^<]*' "$work/page.html" || echo 'no word from it')"
+grep -o '<pre id="scene-[a-z0-9x-]*"' "$work/page.html" | sed 's/<pre id="scene-//; s/"$//' |
+  while read -r scene; do
+    grep -o "<pre id=\"scene-$scene\">[^<]*" "$work/page.html" | cut -d'>' -f2 | base64 -d \
+      > "$work/browser/$scene.rgba"
+  done
+
+echo "Comparing"
+"$work/glScenes" --compare "$work/desktop" "$work/browser"
