@@ -1,0 +1,375 @@
+#!/usr/bin/env python3
+"""The game's site in a real browser: headless Chromium (tests/web/browser.py) on the folder
+`make web` builds, held to the desktop program's pictures and behaviour.
+
+    VORLANE_SITE=build-web/site VORLANE_PROGRAM=build/bin/vorlane \\
+        python3 -m unittest tests/web/siteTest.py
+
+The desktop program runs on a private Xvfb display of its own for the pictures it is compared
+with. Every run of the page reads back what the program wrote into the page's file system (its
+screenshot, its recording) through the page's Module.FS, as a test reads files on the desktop.
+"""
+
+import base64
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from browser import Browser, decode_png  # noqa: E402  pylint: disable=wrong-import-position
+
+SITE = os.environ.get('VORLANE_SITE', 'build-web/site')
+PROGRAM = os.environ.get('VORLANE_PROGRAM', 'build/bin/vorlane')
+REPLAYS = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'replays')
+
+# The screens a player sees, as the README's commands draw them: each run's options, the same
+# for the desktop program and the page.
+SCREENS = {
+    'title': ['--frames', '10'],
+    'play': ['--seed', '1', '--fixed-dt', '0.0166667', '--press', '10:start', '--frames', '600'],
+    'over': ['--seed', '1', '--fixed-dt', '0.05', '--press', '4:start,6:thrust:100000',
+             '--frames', '900'],
+}
+
+# Where the page's pictures may differ from the desktop's, and by how much. Lines, polygons,
+# wire spheres and the pause screen are the same pixels: the web platform's GL rasterises them
+# by the desktop renderer's (llvmpipe's) rules. The text is a texture filtered by the GPU,
+# whose arithmetic is not llvmpipe's fixed point (texture coordinates stepped in 16.16 along a
+# span, 8-bit weights): its edge pixels come out 1 of 255 apart, about 1.4 % of the picture
+# at the title. A line pixel out of place would differ by far more than 1.
+MOST_TEXT_DIFFERENCE = 1
+MOST_DIFFERING_SHARE = 0.03
+
+GAME_TITLE = 'Vorlane Homage - by Quillon'
+
+
+def query(options):
+    """The page's address for the program's options: --name value as name=value."""
+    parts, index = [], 0
+    while index < len(options):
+        name = options[index][2:]
+        if index + 1 < len(options) and not options[index + 1].startswith('--'):
+            parts.append('%s=%s' % (name, options[index + 1]))
+            index += 2
+        else:
+            parts.append(name)
+            index += 1
+    return 'index.html?' + '&'.join(parts)
+
+
+class Xvfb:
+    """A private X display for the desktop program, on a display number the server picks."""
+
+    def __init__(self):
+        read, write = os.pipe()
+        self.process = subprocess.Popen(
+            ['Xvfb', '-displayfd', str(write), '-screen', '0', '1024x768x24', '-nolisten', 'tcp'],
+            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as numbers:
+            number = numbers.readline().strip()
+        if not number:
+            self.close()
+            raise RuntimeError('Xvfb did not start')
+        self.display = ':' + number
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+def desktop_run(options, folder):
+    """Runs the desktop program with `options` and returns its status, its standard error and
+    the path of its screenshot."""
+    shot = os.path.join(folder, 'desktop.png')
+    with Xvfb() as display:
+        done = subprocess.run([PROGRAM] + options + ['--screenshot', shot],
+                              env=dict(os.environ, DISPLAY=display.display, SDL_AUDIODRIVER='dummy'),
+                              capture_output=True, text=True, timeout=120, check=False)
+    return done.returncode, done.stderr, shot
+
+
+def read_page_file(browser, name):
+    """A file the program wrote into the page's file system, or None."""
+    data = browser.evaluate(
+        '(() => { try { const b = Module.FS.readFile(%r); let s = "";'
+        ' for (let i = 0; i < b.length; i += 32768)'
+        ' s += String.fromCharCode.apply(null, b.subarray(i, i + 32768));'
+        ' return btoa(s); } catch (e) { return null; } })()' % name)
+    return None if data is None else base64.b64decode(data)
+
+
+def page_run(site, options, timeout=90):
+    """Runs the page with `options` to its end. Returns the page's run record (output, errors,
+    status) and a reader of the files the program wrote."""
+    browser = Browser(site)
+    browser.start()
+    try:
+        browser.open(query(options))
+        browser.wait_for('window.vorlane.ended', timeout=timeout)
+        run = browser.evaluate('window.vorlane')
+        run['console_errors'] = browser.errors()
+        files = {}
+        for option in ('--screenshot', '--record'):
+            if option in options:
+                name = options[options.index(option) + 1]
+                files[name] = read_page_file(browser, name)
+        return run, files
+    finally:
+        browser.close()
+
+
+def pixels(png):
+    width, height, rows = decode_png(png)
+    return width, height, rows
+
+
+def differences(a, b):
+    """How many pixels differ between two PNGs of one size, and the most any channel differs."""
+    wa, ha, ra = pixels(a)
+    wb, hb, rb = pixels(b)
+    if (wa, ha) != (wb, hb):
+        raise AssertionError('sizes differ: %dx%d and %dx%d' % (wa, ha, wb, hb))
+    differing, most = 0, 0
+    for row_a, row_b in zip(ra, rb):
+        if row_a == row_b:
+            continue
+        for x in range(0, len(row_a), 4):
+            delta = max(abs(row_a[x + c] - row_b[x + c]) for c in range(3))
+            if delta:
+                differing += 1
+                most = max(most, delta)
+    return differing, most, wa * ha
+
+
+class SiteFolder:
+    """The built site with extra files beside it (replays to fetch), in a temporary folder."""
+
+    def __init__(self, extra):
+        self.folder = tempfile.mkdtemp(prefix='vorlane-site-')
+        for name in os.listdir(SITE):
+            os.symlink(os.path.abspath(os.path.join(SITE, name)), os.path.join(self.folder, name))
+        for name, data in extra.items():
+            path = os.path.join(self.folder, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, 'wb') as file:
+                file.write(data)
+
+    def __enter__(self):
+        return self.folder
+
+    def __exit__(self, *exc):
+        shutil.rmtree(self.folder)
+
+
+class Screens(unittest.TestCase):
+    def test_the_three_screens_are_the_desktops(self):
+        with tempfile.TemporaryDirectory() as folder:
+            for name, options in SCREENS.items():
+                with self.subTest(screen=name):
+                    status, errors, shot = desktop_run(options, folder)
+                    self.assertEqual(status, 0, errors)
+                    run, files = page_run(SITE, options + ['--screenshot', 'screen.png'])
+                    self.assertEqual(run['status'], 0, run['errors'])
+                    self.assertEqual(run['console_errors'], [])
+                    with open(shot, 'rb') as file:
+                        desktop = file.read()
+                    differing, most, total = differences(files['screen.png'], desktop)
+                    self.assertLessEqual(most, MOST_TEXT_DIFFERENCE,
+                                         '%d pixels differ, by up to %d' % (differing, most))
+                    self.assertLessEqual(differing, MOST_DIFFERING_SHARE * total)
+
+    def test_the_kept_replays_end_on_their_pictures(self):
+        # Recorded by keys on the desktop: the browser draws glibc's random numbers too, so
+        # the games play alike to their last frame.
+        names = sorted(n[:-4] for n in os.listdir(REPLAYS) if n.endswith('.rpl'))
+        self.assertTrue(names, 'no replays in ' + REPLAYS)
+        for name in names:
+            with self.subTest(replay=name):
+                with open(os.path.join(REPLAYS, name + '.rpl'), 'rb') as file:
+                    replay = file.read()
+                with open(os.path.join(REPLAYS, name + '.png'), 'rb') as file:
+                    picture = file.read()
+                with SiteFolder({'games/' + name + '.rpl': replay}) as site:
+                    run, files = page_run(site, ['--replay', 'games/%s.rpl' % name, '--unpaced',
+                                                 '--screenshot', 'end.png'], timeout=240)
+                self.assertEqual(run['status'], 0, run['errors'])
+                differing, most, total = differences(files['end.png'], picture)
+                self.assertLessEqual(most, MOST_TEXT_DIFFERENCE, '%d pixels differ' % differing)
+                self.assertLessEqual(differing, MOST_DIFFERING_SHARE * total)
+
+
+class Replays(unittest.TestCase):
+    def test_a_game_recorded_in_the_browser_replays_to_its_picture(self):
+        options = ['--seed', '7', '--fixed-dt', '0.0166667', '--frames', '420',
+                   '--press', '10:start,40:left:30,80:fire,120:thrust:40,200:fire,260:right:20']
+        run, files = page_run(SITE, options + ['--record', 'game.rpl', '--screenshot', 'a.png'])
+        self.assertEqual(run['status'], 0, run['errors'])
+        recording = files['game.rpl']
+        self.assertTrue(recording.startswith(b'qe replay\nformat 2\n'), recording[:40])
+        self.assertIn(b'\nrandom glibc\n', recording)
+        with SiteFolder({'one.rpl': recording}) as site:
+            again, replayed = page_run(site, ['--replay', 'one.rpl', '--unpaced',
+                                              '--screenshot', 'b.png'])
+        self.assertEqual(again['status'], 0, again['errors'])
+        self.assertEqual(replayed['b.png'], files['a.png'])
+
+    def test_a_damaged_replay_is_refused_with_the_desktops_line(self):
+        with open(os.path.join(REPLAYS, sorted(
+                n for n in os.listdir(REPLAYS) if n.endswith('.rpl'))[0]), 'rb') as file:
+            good = file.read()
+        damaged = good[:60]  # cut inside its header
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, 'bad.rpl')
+            with open(path, 'wb') as file:
+                file.write(damaged)
+            desktop = subprocess.run([PROGRAM, '--replay', 'bad.rpl'], cwd=folder,
+                                     capture_output=True, text=True, timeout=30, check=False)
+        self.assertEqual(desktop.returncode, 2)
+        with SiteFolder({'bad.rpl': damaged}) as site:
+            browser = Browser(site)
+            with browser:
+                browser.open('index.html?replay=bad.rpl')
+                browser.wait_for('window.vorlane.ended', timeout=30)
+                run = browser.evaluate('window.vorlane')
+                shown = browser.evaluate('document.getElementById("message").textContent')
+                self.assertEqual(browser.errors(), [])
+        self.assertEqual(run['status'], 2)
+        self.assertEqual(run['errors'], desktop.stderr.splitlines())
+        self.assertEqual(shown, desktop.stderr.strip())
+
+    def test_a_replay_from_elsewhere_is_not_fetched(self):
+        for name in ('http://example.invalid/x.rpl', '../x.rpl', '/etc/passwd'):
+            with self.subTest(name=name):
+                with Browser(SITE) as browser:
+                    browser.open('index.html?replay=' + name)
+                    browser.wait_for('window.vorlane.ended', timeout=30)
+                    run = browser.evaluate('window.vorlane')
+                    requests = browser.server.requests()
+                self.assertEqual(run['status'], 2)
+                self.assertEqual(len(run['errors']), 1, run['errors'])
+                self.assertIn('cannot play the replay ' + name, run['errors'][0])
+                self.assertFalse([r for r in requests if 'x.rpl' in r or 'passwd' in r], requests)
+
+
+class Page(unittest.TestCase):
+    def test_it_loads_as_the_game_with_its_icon_and_no_error(self):
+        with Browser(SITE, scale=2) as browser:
+            browser.open('index.html')
+            browser.wait_for('document.title === %r' % GAME_TITLE, timeout=30)
+            time.sleep(0.5)
+            self.assertEqual(browser.errors(), [], browser.log_text())
+            # Sharp on a screen of twice the pixels: the canvas has the screen's own.
+            size = browser.evaluate('[canvas.width, canvas.height, innerWidth, innerHeight]')
+            self.assertEqual(size, [1600, 1200, 800, 600])
+            icon = browser.evaluate(
+                'fetch(document.querySelector("link[rel=icon]").href)'
+                '.then(r => [r.status, r.headers.get("content-type")])', await_promise=True)
+            self.assertEqual(icon, [200, 'image/png'])
+
+    def test_the_games_keys_never_reach_the_page(self):
+        with Browser(SITE) as browser:
+            browser.open('index.html')
+            browser.wait_for('document.title === %r' % GAME_TITLE, timeout=30)
+            browser.evaluate('window.seen = []; window.addEventListener("keydown",'
+                             ' e => seen.push([e.code, e.defaultPrevented]))')
+            keys = ['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Space', 'KeyP', 'KeyM',
+                    'KeyR', 'KeyS']
+            for key in keys:
+                browser.key(key)
+            seen = dict(map(tuple, browser.evaluate('seen')))
+            for key in keys:
+                # S is the page's own: it offers a recording to save.
+                self.assertEqual(seen[key], key != 'KeyS', key)
+            self.assertEqual(browser.evaluate('scrollY'), 0)
+
+
+def replay_changes(recording):
+    """The button changes of a replay, as (frame, button, source, pressed)."""
+    body = recording.split(b'\nframes\n', 1)[1]
+    changes, frame, at = [], 0, 0
+    while at < len(body) and body[at:at + 1] == b'F':
+        frame += 1
+        count = body[at + 9]
+        for change in body[at + 10:at + 10 + count]:
+            changes.append((frame, change & 31, (change >> 5) & 3, bool(change & 128)))
+        at += 10 + count
+    return changes
+
+
+class Keys(unittest.TestCase):
+    FIRE, THRUST, LEFT, RIGHT, START = 1, 2, 3, 4, 21
+    KEYBOARD = 0
+
+    def test_keys_start_fire_and_turn_and_pause_and_resume(self):
+        with Browser(SITE) as browser:
+            browser.open('index.html?seed=3&record=keys.rpl')
+            browser.wait_for('document.title === %r' % GAME_TITLE, timeout=30)
+            time.sleep(0.3)
+            for key, hold in (('Space', 0.1), ('ArrowLeft', 0.3), ('ArrowUp', 0.1),
+                              ('ArrowRight', 0.3), ('ArrowDown', 0.2)):
+                browser.key(key, 'down')
+                time.sleep(hold)
+                browser.key(key, 'up')
+                time.sleep(0.2)
+            playing = pixels(browser.screenshot())
+            browser.key('KeyP')
+            paused = self.wait_for_dimmed(browser, playing)
+            self.assertTrue(paused, 'P did not pause the game')
+            browser.key('KeyP')
+            time.sleep(0.3)
+            self.assertFalse(self.dimmed(pixels(browser.screenshot()), playing))
+            # Esc pauses, Esc again ends the run, and the recording is whole.
+            browser.key('Escape')
+            self.wait_for_dimmed(browser, playing)
+            browser.key('Escape')
+            browser.wait_for('window.vorlane.ended', timeout=10)
+            recording = read_page_file(browser, 'keys.rpl')
+        pressed = [(button, source) for _, button, source, down in replay_changes(recording)
+                   if down]
+        for button in (self.START, self.LEFT, self.FIRE, self.RIGHT, self.THRUST):
+            self.assertIn((button, self.KEYBOARD), pressed)
+
+    def test_leaving_the_tab_pauses_the_game(self):
+        with Browser(SITE) as browser:
+            browser.open('index.html?seed=3')
+            browser.wait_for('document.title === %r' % GAME_TITLE, timeout=30)
+            browser.key('Space')
+            time.sleep(0.5)
+            playing = pixels(browser.screenshot())
+            browser.lose_focus()
+            browser.gain_focus()
+            self.assertTrue(self.wait_for_dimmed(browser, playing),
+                            'the game went on after the tab was left')
+
+    @staticmethod
+    def brightness(picture):
+        _, _, rows = picture
+        return sum(sum(row[0::4]) for row in rows)
+
+    def dimmed(self, picture, playing):
+        # The paused picture is the game's at a third of its brightness, under a sign.
+        return self.brightness(picture) < 0.6 * self.brightness(playing)
+
+    def wait_for_dimmed(self, browser, playing, timeout=5.0):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if self.dimmed(pixels(browser.screenshot()), playing):
+                return True
+            time.sleep(0.1)
+        return False
+
+
+if __name__ == '__main__':
+    unittest.main()
