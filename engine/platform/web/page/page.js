@@ -63,6 +63,38 @@
       });
   }
 
+  // The sounds are not in the site's data: the page draws them, with the generator the build
+  // runs, in a worker (soundgenWorker.js) started at once, so that the program's download and
+  // compiling go on meanwhile; they are written at /snd before the program starts. A sound
+  // that was not drawn is left missing, and the program says which, as of any missing file.
+  function drawSounds() {
+    const drawn = new Promise((resolve) => {
+      const failed = (why) => resolve({ files: [], errors: ["soundgen: cannot run: " + why] });
+      try {
+        const worker = new Worker("soundgenWorker.js");
+        worker.onmessage = (event) => {
+          worker.terminate();
+          resolve(event.data);
+        };
+        worker.onerror = (event) => {
+          worker.terminate();
+          failed(event.message || "the worker did not start");
+        };
+      } catch (error) {
+        failed(error.message);
+      }
+    });
+    return () => {
+      Module.addRunDependency("sounds");
+      drawn.then((sounds) => {
+        sounds.errors.forEach((line) => Module.printErr(line));
+        Module.FS.mkdirTree("/snd");
+        for (const file of sounds.files) Module.FS.writeFile("/snd/" + file.name, file.bytes);
+        Module.removeRunDependency("sounds");
+      });
+    };
+  }
+
   function refused(line) {
     run.errors.push(line);
     console.warn(line);
@@ -118,7 +150,7 @@
   window.Module = {
     arguments: args,
     canvas: document.getElementById("canvas"),
-    preRun: [fetchReplay],
+    preRun: [fetchReplay, drawSounds()],
     print: (line) => {
       run.output.push(line);
       console.log(line);
