@@ -19,12 +19,13 @@ import sys
 import tempfile
 import time
 import unittest
+import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browser import Browser, decode_png  # noqa: E402  pylint: disable=wrong-import-position
 
 SITE = os.environ.get('VORLANE_SITE', 'build-web/site')
-PROGRAM = os.environ.get('VORLANE_PROGRAM', 'build/bin/vorlane')
+PROGRAM = os.path.abspath(os.environ.get('VORLANE_PROGRAM', 'build/bin/vorlane'))
 REPLAYS = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'replays')
 
 # The screens a player sees, as the README's commands draw them: each run's options, the same
@@ -54,7 +55,7 @@ def query(options):
     while index < len(options):
         name = options[index][2:]
         if index + 1 < len(options) and not options[index + 1].startswith('--'):
-            parts.append('%s=%s' % (name, options[index + 1]))
+            parts.append('%s=%s' % (name, urllib.parse.quote(options[index + 1], safe=':/,')))
             index += 2
         else:
             parts.append(name)
@@ -253,14 +254,15 @@ class Replays(unittest.TestCase):
         for name in ('http://example.invalid/x.rpl', '../x.rpl', '/etc/passwd'):
             with self.subTest(name=name):
                 with Browser(SITE) as browser:
-                    browser.open('index.html?replay=' + name)
+                    browser.open('index.html?replay=' + urllib.parse.quote(name, safe=''))
                     browser.wait_for('window.vorlane.ended', timeout=30)
                     run = browser.evaluate('window.vorlane')
-                    requests = browser.server.requests()
+                    requests = browser.server.requests
                 self.assertEqual(run['status'], 2)
                 self.assertEqual(len(run['errors']), 1, run['errors'])
                 self.assertIn('cannot play the replay ' + name, run['errors'][0])
-                self.assertFalse([r for r in requests if 'x.rpl' in r or 'passwd' in r], requests)
+                fetched = [r for r in requests if not r.startswith('GET /index.html')]
+                self.assertFalse([r for r in fetched if 'x.rpl' in r or 'passwd' in r], requests)
 
 
 class Page(unittest.TestCase):
