@@ -30,8 +30,12 @@ deps-web:
 # must not stop a player's build.
 WERROR ?= OFF
 
+# The browser's site the test build's browser tests play: set by `make test`, which builds it.
+WEB_SITE ?=
+
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLANE_WERROR=$(WERROR)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLANE_WERROR=$(WERROR) \
+		-DVORLANE_WEB_SITE=$(WEB_SITE)
 	cmake --build $(BUILD) -j $(JOBS)
 
 # A quick first game: the program and all that installing it takes (its data, the icon, the
@@ -55,11 +59,13 @@ web: deps-play deps-web
 	@echo "The site is in $(WEB_BUILD)/site: python3 -m http.server --bind 127.0.0.1 -d $(WEB_BUILD)/site"
 
 # Every test twice: with GCC, and with Clang under AddressSanitizer and UBSan; then the program
-# under ThreadSanitizer. Warnings are errors in all three.
+# under ThreadSanitizer. Warnings are errors in all three. The GCC build's tests play the
+# browser's site too, in headless Chromium.
 test: WERROR = ON
+test: WEB_SITE = $(abspath $(WEB_BUILD))/site
 test: test-fast sanitize test-threads
 
-test-fast: build
+test-fast: web build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 sanitize: deps
