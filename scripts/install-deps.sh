@@ -40,6 +40,8 @@ test_packages=(
   imagemagick          # bench/real-program.sh compares replayed frames with the game's
   stress-ng            # bench/pacing.sh loads every core to measure frame pacing under load
   xdotool              # tests/replays/record-fixtures.sh plays the recorded games anew
+  python3              # tests/web/browser.py drives the browser for the browser tests
+  chromium             # the browser they run the page in, headless
 )
 
 case "${1:-test}" in
