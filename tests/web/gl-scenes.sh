@@ -10,7 +10,7 @@
 #
 # FOLDER (a temporary one by default, removed afterwards) keeps the builds and both pictures of
 # each scene, as RGBA rows bottom first: `convert -size 800x600 -depth 8 rgba:FILE -flip x.png`
-# shows one. Needs g++, freeglut, xvfb-run, emcc (Debian's) and chromium.
+# shows one. Needs g++, freeglut, Xvfb, emcc (Debian's) and chromium.
 set -euo pipefail
 
 fail() {
@@ -27,7 +27,7 @@ else
   trap 'rm -rf "$work"' EXIT
 fi
 work=$(cd "$work" && pwd)
-for tool in g++ xvfb-run em++ chromium base64; do
+for tool in g++ Xvfb em++ chromium base64; do
   command -v "$tool" > /dev/null || fail "$tool is missing"
 done
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
@@ -49,16 +49,33 @@ em++ "${warnings[@]}" -I"$repo/engine/include" -I"$repo" "$repo/tests/web/glScen
 echo "Drawing on the desktop (Mesa on Xvfb)"
 rm -rf "$work/desktop" "$work/browser"
 mkdir -p "$work/desktop" "$work/browser"
-xvfb-run -a -s "-screen 0 1600x1200x24" env LIBGL_ALWAYS_SOFTWARE=1 \
-  "$work/glScenes" "$work/desktop"
+# A display of its own, on a number the server picks, so that tests beside it never meet it.
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.05
+done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+status=0
+DISPLAY=":$(head -n1 "$work/display")" LIBGL_ALWAYS_SOFTWARE=1 "$work/glScenes" "$work/desktop" ||
+  status=$?
+kill "$xvfb"
+wait "$xvfb" 2> /dev/null || true
+[ "$status" -eq 0 ] || fail "the desktop's scenes failed ($status)"
 
 echo "Drawing in the browser (Chromium, SwiftShader's WebGL)"
 sandbox=()
 [ "$(id -u)" -ne 0 ] || sandbox=(--no-sandbox) # Chromium will not run its sandbox as root
 # The page is one file (the program inside it), read from the disk: no server. Each scene's
 # pixels end up in the page, base64 in a <pre>, which --dump-dom prints once the page is idle.
-timeout 300 chromium --headless=new "${sandbox[@]}" --use-angle=swiftshader \
-  --enable-unsafe-swiftshader --virtual-time-budget=120000 --dump-dom \
+# Debian's /usr/bin/chromium is a wrapper adding flags of its own; a profile of its own keeps
+# the run out of the user's and apart from other browsers running beside it.
+chromium=/usr/lib/chromium/chromium
+[ -x "$chromium" ] || chromium=chromium
+timeout 300 "$chromium" --headless=new "${sandbox[@]}" --use-angle=swiftshader \
+  --enable-unsafe-swiftshader --user-data-dir="$work/profile" --no-first-run \
+  --disable-background-networking --virtual-time-budget=120000 --dump-dom \
   "file://$work/glScenes.html" > "$work/page.html" 2> "$work/chromium.log" ||
   fail "chromium failed: see $work/chromium.log"
 grep -q '<pre id="done">done</pre>' "$work/page.html" ||

@@ -191,6 +191,8 @@ class Screens(unittest.TestCase):
                                          '%d pixels differ, by up to %d' % (differing, most))
                     self.assertLessEqual(differing, MOST_DIFFERING_SHARE * total)
 
+
+class KeptReplays(unittest.TestCase):
     def test_the_kept_replays_end_on_their_pictures(self):
         # Recorded by keys on the desktop: the browser draws glibc's random numbers too, so
         # the games play alike to their last frame.
@@ -257,7 +259,7 @@ class Replays(unittest.TestCase):
                     browser.open('index.html?replay=' + urllib.parse.quote(name, safe=''))
                     browser.wait_for('window.vorlane.ended', timeout=30)
                     run = browser.evaluate('window.vorlane')
-                    requests = browser.server.requests
+                    requests = browser.server.requests()
                 self.assertEqual(run['status'], 2)
                 self.assertEqual(len(run['errors']), 1, run['errors'])
                 self.assertIn('cannot play the replay ' + name, run['errors'][0])
