@@ -10,8 +10,8 @@ WEB_BUILD ?= build-web
 TOOLS_BUILD ?= build-tools
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps deps-play deps-web build play web test test-fast sanitize test-threads format \
-	unit clean
+.PHONY: all deps deps-play deps-web deps-windows build play web test test-fast sanitize \
+	test-threads format unit clean
 
 all: build
 
@@ -25,6 +25,11 @@ deps-play:
 # SDL2 and SDL2_mixer built for the browser, once, into the user's cache.
 deps-web:
 	@bash scripts/build-deps.sh web
+
+# freeglut, SDL2 and SDL2_mixer cross-compiled for Windows with MinGW-w64, once, into the
+# user's cache.
+deps-windows:
+	@bash scripts/build-deps.sh windows
 
 # Warnings become errors only for the tests (and so for CI): a newer compiler's new warning
 # must not stop a player's build.

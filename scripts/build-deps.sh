@@ -1,19 +1,26 @@
 #!/usr/bin/env bash
-# Builds, once, the libraries a platform other than the desktop links. `build-deps.sh web`:
-# Debian's own SDL2 and SDL2_mixer sources, fetched with `apt-get source` (apt checks them
-# against the archive's signed indexes) and built with Debian's emscripten into a prefix of
+# Builds, once, the libraries a platform other than the desktop links, from Debian's own
+# sources, fetched with `apt-get source` (apt checks them against the archive's signed
+# indexes). The version built is the one the desktop build links (the installed binary
+# package's source), else the newest the archive has.
+#
+# `build-deps.sh web`: SDL2 and SDL2_mixer built with Debian's emscripten into a prefix of
 # static libraries, headers, pkg-config files and CMake packages. SDL2 has the browser's
 # video, audio and gamepads and no threads; SDL2_mixer reads WAV and nothing else, being all
-# the game plays. The version built is the one the desktop build links (the installed
-# libsdl2-2.0-0's source), else the newest the archive has.
+# the game plays.
+# `build-deps.sh windows`: freeglut, SDL2 and SDL2_mixer (WAV alone again) cross-compiled for
+# 64-bit Windows with Debian's MinGW-w64 and our toolchain file
+# (engine/platform/windows/toolchain.cmake), as static libraries with their CMake packages;
+# and stb's headers, copied from the machine's libstb-dev, whose implementation the program
+# compiles in.
 #
-# Everything lives in one cache folder, the user's ~/.cache/vorlane/web-deps/ (XDG_CACHE_HOME
-# is honoured, VORLANE_WEB_DEPS moves it), so that every checkout, a fresh clone too, builds
-# on it: the apt setup that knows the sources, the downloads, the build logs and the prefix.
-# The machine's apt setup is only read.
-# A second run does nothing: each library has a stamp of its source version and of this
-# script, and is built again only when one of them changes. Installs what it needs from
-# Debian, through sudo when not root, as scripts/install-deps.sh does.
+# Each platform has one cache folder, the user's ~/.cache/vorlane/web-deps/ or windows-deps/
+# (XDG_CACHE_HOME is honoured, VORLANE_WEB_DEPS and VORLANE_WINDOWS_DEPS move them), so that
+# every checkout, a fresh clone too, builds on it: the apt setup that knows the sources, the
+# downloads, the build logs and the prefix. The machine's apt setup is only read.
+# A second run does nothing: each library has a stamp of its source version, of this script
+# and of the compilers, and is built again only when one of them changes. Installs what it
+# needs from Debian, through sudo when not root, as scripts/install-deps.sh does.
 set -euo pipefail
 
 fail() {
@@ -21,25 +28,49 @@ fail() {
   exit 1
 }
 
-[ "${1:-}" = web ] || {
-  echo "usage: $0 web" >&2
-  exit 2
-}
+# What building takes, for both platforms; then each platform's own.
+packages=(
+  cmake      # the libraries' own build
+  make       # what CMake's Makefiles run
+  dpkg-dev   # dpkg-source, which unpacks what apt-get source fetches and applies Debian's patches
+  xz-utils   # the source tarballs are xz
+)
+web_packages=(
+  emscripten # emcc, emcmake, emmake: Debian's 3.1.6, with clang, lld and binaryen
+  pkg-config # the check links the prefix through its .pc files
+)
+windows_packages=(
+  g++-mingw-w64-x86-64-posix # MinGW-w64's GCC 12 with posix threads, its headers and libraries
+  libstb-dev                 # stb's headers, copied into the prefix
+  wine                       # tests/windows/check-deps.sh runs its program in wine
+  wine64                     #   (wine's 64-bit half)
+  xvfb                       #   on a virtual display,
+  xauth                      #   which xvfb-run needs
+)
 
-cache=${VORLANE_WEB_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/vorlane/web-deps}
+platform=${1:-}
+case "$platform" in
+  web)
+    cache=${VORLANE_WEB_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/vorlane/web-deps}
+    packages+=("${web_packages[@]}")
+    name=Web for_whom="the browser"
+    ;;
+  windows)
+    cache=${VORLANE_WINDOWS_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/vorlane/windows-deps}
+    packages+=("${windows_packages[@]}")
+    name=Windows for_whom=Windows
+    ;;
+  *)
+    echo "usage: $0 web|windows" >&2
+    exit 2
+    ;;
+esac
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
 prefix=$cache/prefix
 apt_dir=$cache/apt
 jobs=${JOBS:-$(nproc)}
 self_sum=$(sha256sum "${BASH_SOURCE[0]}" | cut -d' ' -f1)
-
-packages=(
-  emscripten # emcc, emcmake, emmake: Debian's 3.1.6, with clang, lld and binaryen
-  cmake      # SDL2's and SDL2_mixer's own build, through emcmake
-  make       # what CMake's Makefiles run
-  pkg-config # the check links the prefix through its .pc files
-  dpkg-dev   # dpkg-source, which unpacks what apt-get source fetches and applies Debian's patches
-  xz-utils   # the source tarballs are xz
-)
 
 install_packages() {
   local missing=() package
@@ -52,7 +83,7 @@ install_packages() {
   local sudo=()
   if [ "$(id -u)" -ne 0 ]; then
     command -v sudo > /dev/null ||
-      fail "installing ${missing[*]} needs root and there is no sudo: run  su -c '$0 web'"
+      fail "installing ${missing[*]} needs root and there is no sudo: run  su -c '$0 $platform'"
     sudo=(sudo)
   fi
   export PATH="/usr/local/sbin:/usr/sbin:/sbin:$PATH"
@@ -199,14 +230,29 @@ emscripten_env() {
   # does not look in. Its system libraries come built, in a cache it keeps frozen.
   export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
   emcc_version=$(emcc --version 2> /dev/null | head -n 1) || fail "emcc does not run"
+  configure=(emcmake cmake)
 }
 
-# Configures, builds and installs one CMake project into the prefix with emscripten's toolchain.
+# The compilers named by the toolchain file, known by their packages' versions (the
+# compilers' own --version says no more than 12-posix), and the toolchain file itself.
+mingw_env() {
+  local toolchain=$repo/engine/platform/windows/toolchain.cmake compiler
+  [ -f "$toolchain" ] || fail "no $toolchain"
+  for compiler in x86_64-w64-mingw32-gcc-posix x86_64-w64-mingw32-g++-posix; do
+    "$compiler" --version > /dev/null 2>&1 || fail "$compiler does not run though it was installed"
+  done
+  mingw_version="$(dpkg-query -W -f='${Package} ${Version}; ' g++-mingw-w64-x86-64-posix \
+    mingw-w64-x86-64-dev)toolchain $(sha256sum "$toolchain" | cut -d' ' -f1)"
+  configure=(cmake "-DCMAKE_TOOLCHAIN_FILE=$toolchain")
+}
+
+# Configures, builds and installs one CMake project into the prefix with the platform's
+# toolchain.
 cmake_build() {
   local source_tree=$1 build=$2
   shift 2
   rm -rf "$build"
-  emcmake cmake -S "$source_tree" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+  "${configure[@]}" -S "$source_tree" -B "$build" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
     "$@" > "$build.log" 2>&1 || fail "configuring $(basename "$build") failed: see $build.log"
   cmake --build "$build" -j "$jobs" >> "$build.log" 2>&1 ||
@@ -215,10 +261,19 @@ cmake_build() {
     fail "installing $(basename "$build") failed: see $build.log"
 }
 
-sdl_options=(
+# The browser's SDL2: its video, audio and gamepads, no threads.
+web_sdl_options=(
   -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF
   -DSDL_AUDIO=ON -DSDL_JOYSTICK=ON -DSDL_HIDAPI=OFF -DSDL_HAPTIC=OFF
   -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF
+)
+
+# Windows' SDL2 keeps all it has on the desktop: its own video (whose hidden helper window
+# the gamepad code needs), WASAPI, DirectSound and winmm audio and the disk writer the tests
+# use, XInput, DirectInput, raw input and HIDAPI gamepads. No SDL2main: the game has a main of
+# its own and never lets SDL's header rename it.
+windows_sdl_options=(
+  -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF -DSDL2_DISABLE_SDL2MAIN=ON
 )
 
 mixer_options=(
@@ -229,9 +284,17 @@ mixer_options=(
   -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF
 )
 
+# freeglut named glut, as on the desktop: libglut.a, glut.pc, with FreeGLUT::freeglut_static
+# in its CMake package (which asks for FREEGLUT_STATIC, the header's switch to a static link).
+glut_options=(
+  -DFREEGLUT_BUILD_SHARED_LIBS=OFF -DFREEGLUT_BUILD_STATIC_LIBS=ON -DFREEGLUT_BUILD_DEMOS=OFF
+  -DFREEGLUT_REPLACE_GLUT=ON
+)
+
 # SDL2_mixer's own build writes a pkg-config file only for a shared library: this one is
-# that file for the static one, whose codecs need nothing more. It names the archive by its
-# path: emcc takes -lSDL2_mixer for its own port of the library, which it would download.
+# that file for the browser's static one, whose codecs need nothing more. It names the archive
+# by its path: emcc takes -lSDL2_mixer for its own port of the library, which it would
+# download. (The Windows build finds the libraries through their CMake packages.)
 mixer_pkg_config() {
   local tree=$1 version=$2 upstream sdl_upstream
   upstream=${version#*:} && upstream=${upstream%-*} && upstream=${upstream%%+*}
@@ -251,7 +314,7 @@ build_library() {
   local source=$1 version=$2 stamp=$3 after=$4 tree
   shift 4
   [ "$(cat "$cache/stamps/$source" 2>/dev/null)" = "$stamp" ] && return 0
-  echo "Building $source $version for the browser"
+  echo "Building $source $version for $for_whom"
   tree=$(fetch_source "$source" "$version")
   mkdir -p "$cache/build" "$cache/stamps"
   cmake_build "$tree" "$cache/build/$source" "$@"
@@ -260,18 +323,55 @@ build_library() {
   echo "$stamp" > "$cache/stamps/$source"
 }
 
+# stb's headers, as the machine's libstb-dev has them, in the prefix's include/stb/.
+copy_stb_headers() {
+  local stamp
+  stamp="libstb-dev $(dpkg-query -W -f='${Version}' libstb-dev); script $self_sum"
+  [ "$(cat "$cache/stamps/libstb-dev" 2>/dev/null)" = "$stamp" ] && return 0
+  [ -f /usr/include/stb/stb_image.h ] ||
+    fail "no /usr/include/stb/stb_image.h though libstb-dev was installed"
+  rm -rf "$prefix/include/stb"
+  mkdir -p "$prefix/include"
+  cp -R /usr/include/stb "$prefix/include/stb"
+  echo "$stamp" > "$cache/stamps/libstb-dev"
+}
+
+build_web() {
+  emscripten_env
+  mkdir -p "$cache/stamps"
+  sdl_version=$(wanted_version libsdl2 libsdl2-2.0-0)
+  sdl_stamp="libsdl2 $sdl_version; script $self_sum; $emcc_version"
+  if [ "$(cat "$cache/stamps/libsdl2" 2>/dev/null)" != "$sdl_stamp" ]; then
+    # A new SDL2 starts a new prefix, so nothing of the old one is left to be linked, and
+    # SDL2_mixer is built again on it.
+    rm -rf "$prefix" "$cache/stamps"
+  fi
+  build_library libsdl2 "$sdl_version" "$sdl_stamp" : "${web_sdl_options[@]}"
+  mixer_version=$(wanted_version libsdl2-mixer libsdl2-mixer-2.0-0)
+  build_library libsdl2-mixer "$mixer_version" "libsdl2-mixer $mixer_version; on $sdl_stamp" \
+    mixer_pkg_config "${mixer_options[@]}"
+}
+
+build_windows() {
+  mingw_env
+  mkdir -p "$cache/stamps"
+  sdl_version=$(wanted_version libsdl2 libsdl2-2.0-0)
+  sdl_stamp="libsdl2 $sdl_version; script $self_sum; $mingw_version"
+  if [ "$(cat "$cache/stamps/libsdl2" 2>/dev/null)" != "$sdl_stamp" ]; then
+    # A new SDL2 or new compilers start a new prefix, and everything is built again on it.
+    rm -rf "$prefix" "$cache/stamps"
+  fi
+  build_library libsdl2 "$sdl_version" "$sdl_stamp" : "${windows_sdl_options[@]}"
+  mixer_version=$(wanted_version libsdl2-mixer libsdl2-mixer-2.0-0)
+  build_library libsdl2-mixer "$mixer_version" "libsdl2-mixer $mixer_version; on $sdl_stamp" \
+    : "${mixer_options[@]}"
+  # freeglut's library package is named after its soname: bookworm's is libglut3.12.
+  glut_version=$(wanted_version freeglut libglut3.12)
+  build_library freeglut "$glut_version" \
+    "freeglut $glut_version; script $self_sum; $mingw_version" : "${glut_options[@]}"
+  copy_stb_headers
+}
+
 install_packages
-emscripten_env
-mkdir -p "$cache/stamps"
-sdl_version=$(wanted_version libsdl2 libsdl2-2.0-0)
-sdl_stamp="libsdl2 $sdl_version; script $self_sum; $emcc_version"
-if [ "$(cat "$cache/stamps/libsdl2" 2>/dev/null)" != "$sdl_stamp" ]; then
-  # A new SDL2 starts a new prefix, so nothing of the old one is left to be linked, and
-  # SDL2_mixer is built again on it.
-  rm -rf "$prefix" "$cache/stamps"
-fi
-build_library libsdl2 "$sdl_version" "$sdl_stamp" : "${sdl_options[@]}"
-mixer_version=$(wanted_version libsdl2-mixer libsdl2-mixer-2.0-0)
-build_library libsdl2-mixer "$mixer_version" "libsdl2-mixer $mixer_version; on $sdl_stamp" \
-  mixer_pkg_config "${mixer_options[@]}"
-echo "Web dependencies in $prefix"
+"build_$platform"
+echo "$name dependencies in $prefix"
