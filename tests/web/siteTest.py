@@ -228,6 +228,30 @@ class Replays(unittest.TestCase):
         self.assertEqual(again['status'], 0, again['errors'])
         self.assertEqual(replayed['b.png'], files['a.png'])
 
+    def test_the_recording_is_offered_to_save_on_s_and_at_the_end(self):
+        with Browser(SITE) as browser:
+            browser.open('index.html?seed=4&record=mine.rpl')
+            browser.wait_for('document.title === %r' % GAME_TITLE, timeout=30)
+            browser.key('Space')
+            time.sleep(0.5)
+            browser.key('KeyS')
+            so_far = browser.download()
+            time.sleep(0.3)
+            # Esc pauses; Esc on the pause ends the run.
+            browser.key('Escape')
+            time.sleep(0.5)
+            browser.key('Escape')
+            browser.wait_for('window.vorlane.ended', timeout=10)
+            whole = browser.download()
+            kept = read_page_file(browser, 'mine.rpl')
+        self.assertEqual(so_far.name, 'mine.rpl')
+        self.assertEqual(whole.name, 'mine.rpl')
+        self.assertEqual(whole.data, kept)
+        # The recording so far is the start of the whole one, itself a replay to its last frame.
+        self.assertTrue(so_far.data.startswith(b'qe replay\n'))
+        self.assertTrue(whole.data.startswith(so_far.data))
+        self.assertGreater(len(whole.data), len(so_far.data))
+
     def test_a_damaged_replay_is_refused_with_the_desktops_line(self):
         with open(os.path.join(REPLAYS, sorted(
                 n for n in os.listdir(REPLAYS) if n.endswith('.rpl'))[0]), 'rb') as file:
