@@ -51,8 +51,10 @@ bool start(int argc, char** argv, const char* programName, int width, int height
   backendState.started = true;
   backend::startKeyboard();
   setSdlHints();
-  backend::startAudio();
+  // The pads first: their start adds SDL hints, and SDL's audio thread reads the hints as it
+  // starts, unlocked, so no thread of SDL's may run while any is added.
   backend::startPads();
+  backend::startAudio();
   return true;
 }
 
