@@ -6,104 +6,26 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "e2e/programRunner.h"
 #include "support/loudness.h"
+#include "support/soundMatch.h"
 #include "support/wavReader.h"
 
 namespace {
 
-const std::string Program = VORLANE_PROGRAM;
-constexpr size_t Rate = 44100;
+using soundMatch::bestMatch;
+using soundMatch::Match;
+using soundMatch::peakDb;
+using soundMatch::Rate;
 
-// The build's data folder: snd/ beside the program's bin/.
-std::string soundPath(const std::string& name) {
-  std::string bin = Program.substr(0, Program.rfind('/'));
-  return bin.substr(0, bin.rfind('/')) + "/snd/" + name;
-}
+const std::string Program = VORLANE_PROGRAM;
 
 std::vector<double> soundSamples(const std::string& name) {
-  WavSound wav = decodeWav(readWholeFile(soundPath(name)));
-  EXPECT_EQ(wav.error, "") << name;
-  return wav.channels > 0 ? wav.channel(0) : std::vector<double>{};
-}
-
-// The samples of a capture: the engine mixes in mono.
-std::vector<double> capturedSamples(const std::string& raw) {
-  std::vector<double> samples;
-  for (size_t at = 0; at + 2 <= raw.size(); at += 2) {
-    int16_t sample = 0;
-    std::memcpy(&sample, raw.data() + at, sizeof sample);  // the machine's own byte order
-    samples.push_back(sample);
-  }
-  return samples;
-}
-
-using Bins = std::vector<std::complex<double>>;
-
-void fft(Bins& a, bool inverse) {
-  const size_t n = a.size();
-  for (size_t i = 1, j = 0; i < n; ++i) {
-    size_t bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) std::swap(a[i], a[j]);
-  }
-  for (size_t length = 2; length <= n; length <<= 1) {
-    double angle = (inverse ? 2.0 : -2.0) * M_PI / static_cast<double>(length);
-    for (size_t start = 0; start < n; start += length) {
-      for (size_t k = 0; k < length / 2; ++k) {
-        std::complex<double> w = std::polar(1.0, angle * static_cast<double>(k));
-        std::complex<double> even = a[start + k];
-        std::complex<double> odd = a[start + k + length / 2] * w;
-        a[start + k] = even + odd;
-        a[start + k + length / 2] = even - odd;
-      }
-    }
-  }
-  if (inverse) {
-    for (auto& x : a) x /= static_cast<double>(n);
-  }
-}
-
-struct Match {
-  double score = 0;  // 1 where the signal is exactly the pattern, at any level
-  double gain = 0;   // the pattern's level there: 1 when it is in the mix as it was made
-  size_t at = 0;
-};
-
-// Where `pattern` lines up best in `signal`, by normalised cross-correlation. Other sound
-// mixed over the pattern lowers the score; silence matches nothing.
-Match bestMatch(const std::vector<double>& signal, const std::vector<double>& pattern) {
-  Match best;
-  const size_t m = pattern.size();
-  if (m == 0 || signal.size() < m) return best;
-  size_t n = 1;
-  while (n < signal.size() + m) n <<= 1;
-  Bins a(n);
-  Bins b(n);
-  std::copy(signal.begin(), signal.end(), a.begin());
-  std::copy(pattern.begin(), pattern.end(), b.begin());
-  fft(a, false);
-  fft(b, false);
-  for (size_t i = 0; i < n; ++i) a[i] *= std::conj(b[i]);
-  fft(a, true);
-  double patternEnergy = 0;
-  for (double p : pattern) patternEnergy += p * p;
-  std::vector<double> energy(signal.size() + 1, 0.0);  // running sums of the signal squared
-  for (size_t i = 0; i < signal.size(); ++i) energy[i + 1] = energy[i] + signal[i] * signal[i];
-  for (size_t lag = 0; lag + m <= signal.size(); ++lag) {
-    double window = energy[lag + m] - energy[lag];
-    if (window < 1e-3 * patternEnergy) continue;
-    double score = a[lag].real() / std::sqrt(patternEnergy * window);
-    if (score > best.score) best = {score, a[lag].real() / patternEnergy, lag};
-  }
-  return best;
+  return soundMatch::soundSamples(soundMatch::soundFolderOf(Program), name);
 }
 
 struct Game {
@@ -122,35 +44,11 @@ TEST_P(CapturedSound, HasTheMusicFromTheFirstFramesAndTheShotWhenTheShipFires) {
   // Paced at 60 frames a second, as a player has it, so that frames and sound keep time.
   ProgramRun run = runProgram(Program, {"--seed", "1", "--press", game.press, "--frames", "480"},
                               display.name(), {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw});
-  std::vector<double> heard = capturedSamples(readWholeFile(raw));
+  std::vector<double> heard = soundMatch::s16Samples(readWholeFile(raw));
   std::remove(raw.c_str());
   EXPECT_EQ(run.exitStatus, 0) << run.errors;
   EXPECT_EQ(run.errors.find("sound off"), std::string::npos) << run.errors;
-  ASSERT_GE(heard.size(), Rate / 2) << "the capture is shorter than half a second";
-
-  // The first thing heard is the music's opening, within half a second of the device opening.
-  std::vector<double> opening = soundSamples("vorlaneSolariumSuspende.wav");
-  opening.resize(std::min(opening.size(), Rate / 40));
-  std::vector<double> firstHalfSecond(heard.begin(), heard.begin() + Rate / 2);
-  Match music = bestMatch(firstHalfSecond, opening);
-  EXPECT_GT(music.score, 0.95) << "the music's opening is not in the first half second";
-
-  // Mixing only adds, so the shot is in the capture at the level the mix gives it, whatever
-  // else sounds over it; what sounds over it only lowers the match, never the level. Without
-  // a press nothing in the capture is like it.
-  Match shot = bestMatch(heard, soundSamples("vorlaneFire.wav"));
-  std::string found = "best match " + std::to_string(shot.score) + " at sample " +
-                      std::to_string(shot.at) + " of " + std::to_string(heard.size()) + ", level " +
-                      std::to_string(shot.gain);
-  if (game.fires) {
-    EXPECT_GT(shot.score, 0.5) << "no shot heard: " << found;
-    // Every voice plays at one level, the files setting the balance: the shot and the music
-    // are each found in the mix at the same gain over their files.
-    EXPECT_NEAR(shot.gain / music.gain, 1.0, 0.15)
-        << "the shot is not at the music's level (" << music.gain << "): " << found;
-  } else {
-    EXPECT_LT(shot.score, 0.3) << "a shot heard with no fire pressed: " << found;
-  }
+  soundMatch::expectScriptedGameSound(heard, soundMatch::soundFolderOf(Program), game.fires);
 }
 
 // Captures what a scripted game sounds like through SDL's disk driver.
@@ -161,15 +59,9 @@ std::vector<double> capture(const std::string& name, const std::vector<std::stri
   const std::string raw = temporaryPath(name + ".raw");
   run = runProgram(Program, args, display.name(),
                    {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw});
-  std::vector<double> heard = capturedSamples(readWholeFile(raw));
+  std::vector<double> heard = soundMatch::s16Samples(readWholeFile(raw));
   std::remove(raw.c_str());
   return heard;
-}
-
-double peakDb(const std::vector<double>& samples) {
-  double peak = 0;
-  for (double s : samples) peak = std::max(peak, std::fabs(s));
-  return 20.0 * std::log10(std::max(peak, 1.0) / 32768.0);
 }
 
 // Full scale at +-1, as the meter takes it.
