@@ -375,5 +375,109 @@ class Keys(unittest.TestCase):
         return False
 
 
+# A gamepad at the browser's boundary, for a browser that has none: navigator.getGamepads gives
+# it, in the standard layout, once it is shown, and window hears `gamepadconnected` then and
+# `gamepaddisconnected` when it goes. Each read of it is a copy, stamped with the time it last
+# changed, as Chromium gives a pad. The test drives it through window.testPad.
+PAD_STAND_IN = """
+(() => {
+  const pad = { id: 'Test pad (STANDARD GAMEPAD Vendor: 0001 Product: 0002)', index: 0,
+    connected: false, mapping: 'standard', timestamp: 0, axes: [0, 0, 0, 0],
+    buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })) };
+  const read = () => Object.assign({}, pad, { axes: pad.axes.slice(),
+    buttons: pad.buttons.map((button) => Object.assign({}, button)) });
+  Navigator.prototype.getGamepads = () => [pad.connected ? read() : null, null, null, null];
+  const announce = (type) => {
+    const event = new Event(type);
+    event.gamepad = read();
+    window.dispatchEvent(event);
+  };
+  window.testPad = {
+    button(index, down) {
+      pad.buttons[index] = { pressed: down, touched: down, value: down ? 1 : 0 };
+      pad.timestamp = performance.now();
+    },
+    axis(index, value) {
+      pad.axes[index] = value;
+      pad.timestamp = performance.now();
+    },
+    plug(connected) {
+      pad.connected = connected;
+      announce(connected ? 'gamepadconnected' : 'gamepaddisconnected');
+    },
+  };
+})();
+"""
+
+# The standard layout's buttons and axes.
+PAD_SOUTH, PAD_EAST, PAD_BACK, PAD_START, PAD_LEFT, PAD_RIGHT, PAD_STICK_X = 0, 1, 8, 9, 14, 15, 0
+
+
+class Pads(unittest.TestCase):
+    FIRE, THRUST, LEFT, RIGHT, RESET, START = 1, 2, 3, 4, 18, 21
+    PAD = 2
+
+    # What the player does after the press of Start that shows the pad: each a control of the
+    # pad, pushed and let go, and the game's button it holds meanwhile.
+    MOVES = [
+        (('button', PAD_SOUTH, True), FIRE),
+        (('button', PAD_EAST, True), THRUST),
+        # The stick's first push since the pad was shown.
+        (('axis', PAD_STICK_X, -1), LEFT),
+        (('button', PAD_RIGHT, True), RIGHT),
+        (('axis', PAD_STICK_X, 0.8), RIGHT),
+        (('button', PAD_LEFT, True), LEFT),
+        (('button', PAD_BACK, True), RESET),
+    ]
+
+    def test_a_pad_starts_fires_thrusts_turns_and_resets_as_on_the_desktop(self):
+        # A browser shows a pad once one of its buttons is pressed: here Start, held as the
+        # page learns of the pad, before the program starts or while it runs.
+        for shown in ('before the start', 'while running'):
+            with self.subTest(shown=shown):
+                changes = self.play(shown)
+                pressed = [button for _, button, source, down in changes if down]
+                # Last, East is held as the pad is unplugged.
+                self.assertEqual(pressed, [self.START] + [button for _, button in self.MOVES] +
+                                 [self.THRUST], changes)
+                self.assertEqual({source for _, _, source, _ in changes}, {self.PAD}, changes)
+                # Each control let go before the next, and the last with the pad: every press
+                # has its release, right after it.
+                self.assertEqual([(button, down) for _, button, _, down in changes],
+                                 [(button, down) for button in pressed for down in (True, False)])
+
+    def play(self, shown):
+        with Browser(SITE) as browser:
+            start_held = 'testPad.button(%d, true); testPad.plug(true);' % PAD_START
+            browser.send('Page.addScriptToEvaluateOnNewDocument', {
+                'source': PAD_STAND_IN + (start_held if shown == 'before the start' else '')})
+            browser.open('index.html?seed=3&record=pad.rpl')
+            browser.wait_for('document.title === %r' % GAME_TITLE, timeout=30)
+            time.sleep(0.3)
+            if shown == 'while running':
+                browser.evaluate(start_held)
+            time.sleep(0.2)
+            browser.evaluate('testPad.button(%d, false)' % PAD_START)
+            time.sleep(0.2)
+            for (kind, control, value), _ in self.MOVES:
+                browser.evaluate('testPad.%s(%d, %s)' % (kind, control, str(value).lower()))
+                time.sleep(0.2)
+                browser.evaluate('testPad.%s(%d, %s)' % (kind, control,
+                                                         'false' if kind == 'button' else '0'))
+                time.sleep(0.2)
+            browser.evaluate('testPad.button(%d, true)' % PAD_EAST)
+            time.sleep(0.2)
+            browser.evaluate('testPad.plug(false)')
+            time.sleep(0.2)
+            browser.key('Escape')
+            time.sleep(0.3)
+            browser.key('Escape')
+            browser.wait_for('window.vorlane.ended', timeout=10)
+            run = browser.evaluate('window.vorlane')
+            self.assertEqual(run['status'], 0, run['errors'])
+            self.assertIn('gamepad: Standard Gamepad plugged in', run['errors'])
+            self.assertIn('gamepad: Standard Gamepad unplugged', run['errors'])
+            return replay_changes(read_page_file(browser, 'pad.rpl'))
+
 if __name__ == '__main__':
     unittest.main()
