@@ -64,12 +64,13 @@ def query(options):
 
 
 class Xvfb:
-    """A private X display for the desktop program, on a display number the server picks."""
+    """A private X display for the desktop program, on a display number the server picks, its
+    screen `size` ('1024x768') big."""
 
-    def __init__(self):
+    def __init__(self, size='1024x768'):
         read, write = os.pipe()
         self.process = subprocess.Popen(
-            ['Xvfb', '-displayfd', str(write), '-screen', '0', '1024x768x24', '-nolisten', 'tcp'],
+            ['Xvfb', '-displayfd', str(write), '-screen', '0', size + 'x24', '-nolisten', 'tcp'],
             pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write)
         with os.fdopen(read) as numbers:
@@ -90,11 +91,14 @@ class Xvfb:
         self.close()
 
 
-def desktop_run(options, folder):
+def desktop_run(options, folder, screen=None):
     """Runs the desktop program with `options` and returns its status, its standard error and
-    the path of its screenshot."""
+    the path of its screenshot. With a `screen` size ('1600x1200') it runs full screen on a
+    screen that big: its window is the screen's size, as the page's canvas is the browser's."""
     shot = os.path.join(folder, 'desktop.png')
-    with Xvfb() as display:
+    if screen:
+        options = options + ['--fullscreen']
+    with Xvfb(screen or '1024x768') as display:
         done = subprocess.run([PROGRAM] + options + ['--screenshot', shot],
                               env=dict(os.environ, DISPLAY=display.display, SDL_AUDIODRIVER='dummy'),
                               capture_output=True, text=True, timeout=120, check=False)
@@ -111,10 +115,11 @@ def read_page_file(browser, name):
     return None if data is None else base64.b64decode(data)
 
 
-def page_run(site, options, timeout=90):
-    """Runs the page with `options` to its end. Returns the page's run record (output, errors,
-    status) and a reader of the files the program wrote."""
-    browser = Browser(site)
+def page_run(site, options, timeout=90, viewport=(800, 600, 1)):
+    """Runs the page with `options` to its end in a viewport of (width, height, device pixel
+    ratio). Returns the page's run record (output, errors, status) and the files the program
+    wrote."""
+    browser = Browser(site, *viewport)
     browser.start()
     try:
         browser.open(query(options))
@@ -142,6 +147,12 @@ def differences(a, b):
     wb, hb, rb = pixels(b)
     if (wa, ha) != (wb, hb):
         raise AssertionError('sizes differ: %dx%d and %dx%d' % (wa, ha, wb, hb))
+    return rows_differences(ra, rb) + (wa * ha,)
+
+
+def rows_differences(ra, rb):
+    """How many pixels differ between two pictures' rows of RGBA, and the most any channel
+    differs."""
     differing, most = 0, 0
     for row_a, row_b in zip(ra, rb):
         if row_a == row_b:
@@ -151,7 +162,7 @@ def differences(a, b):
             if delta:
                 differing += 1
                 most = max(most, delta)
-    return differing, most, wa * ha
+    return differing, most
 
 
 class SiteFolder:
@@ -299,6 +310,125 @@ class Page(unittest.TestCase):
             self.assertEqual(browser.evaluate('scrollY'), 0)
 
 
+
+def assert_alike(test, page, desktop):
+    """The page's picture is the desktop's, but for the text's edges (see MOST_TEXT_DIFFERENCE)."""
+    differing, most, total = differences(page, desktop)
+    test.assertLessEqual(most, MOST_TEXT_DIFFERENCE, '%d pixels differ, by up to %d'
+                         % (differing, most))
+    test.assertLessEqual(differing, MOST_DIFFERING_SHARE * total)
+
+
+def lit_columns(png, left, right):
+    """How many pixels are not black in the columns from left up to right."""
+    _, _, rows = decode_png(png)
+    return sum(1 for row in rows for x in range(4 * left, 4 * right, 4) if any(row[x:x + 3]))
+
+
+def columns(png, left, right):
+    _, _, rows = decode_png(png)
+    return [row[4 * left:4 * right] for row in rows]
+
+
+def canvas_alone(browser):
+    """Hides the page's own corner (its buttons), so that a screenshot shows the canvas alone."""
+    browser.evaluate('document.getElementById("corner").style.display = "none"')
+
+
+def fit(browser, width, height, scale):
+    """Sizes the viewport and waits for the canvas to follow, in device pixels."""
+    browser.set_viewport(width, height, scale)
+    browser.wait_for('canvas.width === %d && canvas.height === %d'
+                     % (width * scale, height * scale), timeout=5)
+
+
+class Sizes(unittest.TestCase):
+    # The page's viewport (CSS pixels and device pixel ratio), and the desktop's screen of as
+    # many pixels, which its program fills running full screen.
+    VIEWPORTS = [((800, 600, 2), '1600x1200'), ((1000, 600, 1), '1000x600')]
+
+    def test_sharp_at_the_screens_pixels_and_letterboxed_as_on_the_desktop(self):
+        with tempfile.TemporaryDirectory() as folder:
+            for viewport, screen in self.VIEWPORTS:
+                for name in ('title', 'play'):
+                    with self.subTest(viewport=viewport, screen=name):
+                        status, errors, shot = desktop_run(SCREENS[name], folder, screen)
+                        self.assertEqual(status, 0, errors)
+                        run, files = page_run(SITE, SCREENS[name] + ['--screenshot', 'shot.png'],
+                                              viewport=viewport)
+                        self.assertEqual(run['status'], 0, run['errors'])
+                        picture = files['shot.png']
+                        width, height, scale = viewport
+                        self.assertEqual(pixels(picture)[:2], (width * scale, height * scale))
+                        with open(shot, 'rb') as file:
+                            assert_alike(self, picture, file.read())
+                        # The bars beside a picture of 4:3 are black to the last pixel.
+                        across = width * scale
+                        bar = (across - height * scale * 4 // 3) // 2
+                        self.assertEqual(lit_columns(picture, 0, bar), 0)
+                        self.assertEqual(lit_columns(picture, across - bar, across), 0)
+
+    def test_a_resize_while_running_redraws_at_the_new_size(self):
+        # The title, which stands still, paced by the display: 5 s.
+        options = ['--frames', '300']
+        with Browser(SITE) as browser:
+            browser.open(query(options + ['--screenshot', 'end.png']))
+            browser.wait_for('document.title === %r' % GAME_TITLE, timeout=30)
+            canvas_alone(browser)
+            time.sleep(0.3)
+            before = browser.screenshot()
+            # Wider: the same picture, between bars of 100 pixels.
+            fit(browser, 1000, 600, 1)
+            time.sleep(0.2)
+            wider = browser.screenshot()
+            differing, most = rows_differences(columns(wider, 100, 900), columns(before, 0, 800))
+            self.assertLessEqual(most, MOST_TEXT_DIFFERENCE, '%d pixels differ' % differing)
+            self.assertLessEqual(differing, MOST_DIFFERING_SHARE * 800 * 600)
+            self.assertEqual(lit_columns(wider, 0, 100) + lit_columns(wider, 900, 1000), 0)
+            # The same CSS size at twice the pixels, as on a window moved to another screen.
+            fit(browser, 1000, 600, 2)
+            browser.wait_for('window.vorlane.ended', timeout=30)
+            run = browser.evaluate('window.vorlane')
+            end = read_page_file(browser, 'end.png')
+        self.assertEqual(run['status'], 0, run['errors'])
+        with tempfile.TemporaryDirectory() as folder:
+            status, errors, shot = desktop_run(options, folder, '2000x1200')
+            self.assertEqual(status, 0, errors)
+            with open(shot, 'rb') as file:
+                assert_alike(self, end, file.read())
+
+    def test_a_paused_picture_is_redrawn_at_the_new_size(self):
+        with Browser(SITE) as browser:
+            browser.open('index.html')
+            browser.wait_for('document.title === %r' % GAME_TITLE, timeout=30)
+            canvas_alone(browser)
+            time.sleep(0.3)
+            browser.key('KeyP')
+            time.sleep(0.3)
+            for width, height, scale in ((800, 600, 1), (1000, 600, 1), (1000, 600, 2)):
+                with self.subTest(viewport=(width, height, scale)):
+                    if (width, height, scale) != (800, 600, 1):
+                        fit(browser, width, height, scale)
+                    time.sleep(0.3)
+                    picture = browser.screenshot()
+                    # A resized canvas is cleared: the kept picture, dimmed, is drawn again,
+                    # the sign centred over it.
+                    span = self.sign(picture)
+                    self.assertIsNotNone(span, 'no pause sign')
+                    left, right = span
+                    self.assertLessEqual(abs((left + right) / 2 - width * scale / 2), 1,
+                                         (left, right))
+                    self.assertGreater(lit_columns(picture, 0, left), 1000 * scale * scale)
+
+    @staticmethod
+    def sign(picture):
+        """The columns the pause sign's white strokes span, near the picture's top; the
+        picture under it is dimmed to a third."""
+        width, height, rows = decode_png(picture)
+        xs = [x // 4 for row in rows[:height // 5] for x in range(0, 4 * width, 4)
+              if min(row[x:x + 3]) > 150]
+        return (min(xs), max(xs)) if xs else None
+
 def replay_changes(recording):
     """The button changes of a replay, as (frame, button, source, pressed)."""
     body = recording.split(b'\nframes\n', 1)[1]
@@ -373,6 +503,7 @@ class Keys(unittest.TestCase):
                 return True
             time.sleep(0.1)
         return False
+
 
 
 # A gamepad at the browser's boundary, for a browser that has none: navigator.getGamepads gives

@@ -88,6 +88,7 @@ void runFrames(bool (*turn)(void*), void (*ended)(void*), void* context, bool pa
 }
 
 void pollEvents(std::vector<Event>& events) {
+  backend::followPixelRatio();
   backend::pumpPads();
   events.insert(events.end(), backendState.pending.begin(), backendState.pending.end());
   backendState.pending.clear();

@@ -11,6 +11,9 @@ namespace engine::platform::backend {
 // none.
 bool openCanvas(const char* programName, bool fullScreen);
 void closeCanvas();
+// Refits the drawing buffer, and asks for the picture again, when the screen's pixel ratio has
+// changed since it was fitted; a resize of the window is followed as it comes.
+void followPixelRatio();
 
 // The keys, the page's focus and whether it is seen (keys.cpp), from the page's events.
 void startKeys();
