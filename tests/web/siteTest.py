@@ -429,6 +429,46 @@ class Sizes(unittest.TestCase):
               if min(row[x:x + 3]) > 150]
         return (min(xs), max(xs)) if xs else None
 
+
+class FullScreen(unittest.TestCase):
+    # How the page goes full screen, and how it comes back. Esc comes last: it reaches the game
+    # too, in headless Chromium (a browser's own window may keep it), and pauses it.
+    WAYS = [('F11', 'F11'), ('button', 'F11'), ('button', 'Escape')]
+
+    def test_f11_and_the_button_go_full_screen_and_f11_and_esc_come_back(self):
+        with Browser(SITE) as browser:
+            browser.open('index.html')
+            browser.wait_for('document.title === %r' % GAME_TITLE, timeout=30)
+            browser.evaluate('window.f11 = []; addEventListener("keydown", e => {'
+                             ' if (e.code === "F11") f11.push(e.defaultPrevented); })')
+            for into, out in self.WAYS:
+                with self.subTest(into=into, out=out):
+                    if into == 'button':
+                        self.click(browser, 'fullscreen')
+                    else:
+                        browser.key('F11')
+                    browser.wait_for('document.fullscreenElement === document.documentElement',
+                                     timeout=5)
+                    # Nothing of the page's own over the picture.
+                    self.assertEqual(browser.evaluate(
+                        'getComputedStyle(document.getElementById("corner")).display'), 'none')
+                    browser.key(out)
+                    browser.wait_for('document.fullscreenElement === null', timeout=5)
+                    self.assertNotEqual(browser.evaluate(
+                        'getComputedStyle(document.getElementById("corner")).display'), 'none')
+            # F11 is the game's: the browser never has it.
+            self.assertEqual(set(browser.evaluate('f11')), {True})
+            self.assertEqual(browser.errors(), [])
+
+    @staticmethod
+    def click(browser, element):
+        """Clicks the middle of an element of the page with the mouse's left button."""
+        x, y = browser.evaluate('(r => [r.x + r.width / 2, r.y + r.height / 2])('
+                                'document.getElementById(%r).getBoundingClientRect())' % element)
+        for kind in ('mousePressed', 'mouseReleased'):
+            browser.send('Input.dispatchMouseEvent', {'type': kind, 'x': x, 'y': y,
+                                                      'button': 'left', 'clickCount': 1})
+
 def replay_changes(recording):
     """The button changes of a replay, as (frame, button, source, pressed)."""
     body = recording.split(b'\nframes\n', 1)[1]
