@@ -11,6 +11,7 @@ screenshot, its recording) through the page's Module.FS, as a test reads files o
 """
 
 import base64
+import hashlib
 import os
 import shutil
 import struct
@@ -468,6 +469,85 @@ class FullScreen(unittest.TestCase):
         for kind in ('mousePressed', 'mouseReleased'):
             browser.send('Input.dispatchMouseEvent', {'type': kind, 'x': x, 'y': y,
                                                       'button': 'left', 'clickCount': 1})
+
+def another_build(wasm):
+    """A WebAssembly module as another build would make it: the same code, other bytes (a custom
+    section at its end)."""
+    section = b'\x07vorlane' + b'another build'
+    return wasm + b'\x00' + bytes([len(section)]) + section
+
+
+class SoundStore(unittest.TestCase):
+    # Where the page keeps the sounds: the worker's IndexedDB database and its one object store.
+    DATABASE, STORE = 'vorlane-sounds', 'files'
+
+    def test_the_sounds_are_drawn_once_and_kept_for_later_visits(self):
+        with open(os.path.join(SITE, 'soundgen.wasm'), 'rb') as file:
+            built = file.read()
+        other = another_build(built)
+        with SiteFolder({}) as site, Browser(site) as browser:
+            generator = os.path.join(site, 'soundgen.wasm')
+            os.remove(generator)  # a link to the build's own, which stays as it is
+
+            def serve(wasm):
+                with open(generator, 'wb') as file:
+                    file.write(wasm)
+
+            # The first visits with no room in the store: drawn, and drawn again.
+            self.quota(browser, 1000)
+            serve(built)
+            sounds = self.visit(browser, 'drawn')
+            self.assertTrue(sounds)
+            for why, wasm, before, came in (
+                    ('the store still full', built, None, 'drawn'),
+                    ('room in the store', built, 'room', 'drawn'),
+                    ('a later visit', built, None, 'store'),
+                    ('another build', other, None, 'drawn'),
+                    ('its later visit', other, None, 'store'),
+                    ('the first build again, its files replaced', built, None, 'drawn'),
+                    ('a damaged record', built, 'damage', 'drawn'),
+                    ('the record drawn again', built, None, 'store')):
+                with self.subTest(why):
+                    serve(wasm)
+                    if before == 'damage':
+                        self.damage(browser, hashlib.sha256(wasm).hexdigest())
+                    elif before == 'room':
+                        self.quota(browser, None)
+                    self.assertEqual(self.visit(browser, came), sounds)
+
+    @staticmethod
+    def quota(browser, size):
+        """Gives the site's origin a quota of `size` bytes, or the browser's own with None."""
+        origin = {'origin': browser.url('').rstrip('/')}
+        if size is not None:
+            origin['quotaSize'] = size
+        browser.send('Storage.overrideQuotaForOrigin', origin)
+
+    def visit(self, browser, came):
+        """Loads the page for a few frames; checks where its sounds came from and returns them,
+        by name."""
+        browser.open('index.html?frames=5')
+        browser.wait_for('window.vorlane.ended', timeout=30)
+        run = browser.evaluate('window.vorlane')
+        self.assertEqual(run['status'], 0, run['errors'])
+        self.assertEqual(run['sounds'], came)
+        self.assertEqual(browser.errors(), [])
+        names = browser.evaluate('Module.FS.readdir("/snd").filter(n => !n.startsWith("."))')
+        return {name: read_page_file(browser, '/snd/' + name) for name in names}
+
+    def damage(self, browser, key):
+        """Puts a record that holds no files under `key`, from the page, which shares the
+        worker's origin."""
+        browser.evaluate('''new Promise((resolve, reject) => {
+            const opening = indexedDB.open(%r, 1);
+            opening.onerror = () => reject(opening.error);
+            opening.onsuccess = () => {
+              const writing = opening.result.transaction(%r, "readwrite");
+              writing.objectStore(%r).put({ files: "none" }, %r);
+              writing.oncomplete = () => { opening.result.close(); resolve(true); };
+              writing.onerror = () => reject(writing.error);
+            };
+          })''' % (self.DATABASE, self.STORE, self.STORE, key), await_promise=True)
 
 def replay_changes(recording):
     """The button changes of a replay, as (frame, button, source, pressed)."""

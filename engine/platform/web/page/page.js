@@ -15,7 +15,8 @@
   const params = new URLSearchParams(location.search);
 
   // What the tests and a curious player can look at: the run's streams and its end.
-  const run = { output: [], errors: [], ended: false, status: null };
+  // sounds: where the sounds came from, "store" (kept from an earlier visit) or "drawn".
+  const run = { output: [], errors: [], ended: false, status: null, sounds: null };
   window.vorlane = run;
 
   const args = [];
@@ -67,6 +68,7 @@
   // runs, in a worker (soundgenWorker.js) started at once, so that the program's download and
   // compiling go on meanwhile; they are written at /snd before the program starts. A sound
   // that was not drawn is left missing, and the program says which, as of any missing file.
+  // The worker keeps what it drew for later visits, and takes it from there when it can.
   function drawSounds() {
     const drawn = new Promise((resolve) => {
       const failed = (why) => resolve({ files: [], errors: ["soundgen: cannot run: " + why] });
@@ -87,6 +89,9 @@
     return () => {
       Module.addRunDependency("sounds");
       drawn.then((sounds) => {
+        run.sounds = sounds.from || "drawn";
+        // The store is a convenience: its trouble is no error of the game's.
+        if (sounds.store) console.info("sounds drawn, not kept: " + sounds.store);
         sounds.errors.forEach((line) => Module.printErr(line));
         Module.FS.mkdirTree("/snd");
         for (const file of sounds.files) Module.FS.writeFile("/snd/" + file.name, file.bytes);
