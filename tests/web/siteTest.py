@@ -549,6 +549,42 @@ class SoundStore(unittest.TestCase):
             };
           })''' % (self.DATABASE, self.STORE, self.STORE, key), await_promise=True)
 
+class Help(unittest.TestCase):
+    def test_the_help_shows_whole_in_the_page(self):
+        desktop = subprocess.run([PROGRAM, '--help'], capture_output=True, text=True,
+                                 timeout=30, check=False)
+        self.assertEqual(desktop.returncode, 0, desktop.stderr)
+        for name in ('help', 'h'):
+            with self.subTest(name=name), Browser(SITE) as browser:
+                browser.open('index.html?' + name)
+                browser.wait_for('window.vorlane.ended', timeout=30)
+                run = browser.evaluate('window.vorlane')
+                self.assertEqual(run['status'], 0, run['errors'])
+                self.assertEqual(run['output'], desktop.stdout.splitlines())
+                # The program's words, under the page's on where its options go.
+                shown = browser.evaluate('document.getElementById("message").textContent')
+                note, usage = shown.split('\n\n', 1)
+                self.assertIn('address', note)
+                self.assertEqual(usage, desktop.stdout.rstrip('\n'))
+                box = browser.evaluate('''(m => {
+                    const style = getComputedStyle(m), box = m.getBoundingClientRect();
+                    const pad = parseFloat(style.paddingTop) + parseFloat(style.paddingBottom);
+                    const before = m.scrollTop;
+                    m.scrollTop = m.scrollHeight;
+                    return { lines: (m.scrollHeight - pad) / parseFloat(style.lineHeight),
+                             inside: box.top >= 0 && box.left >= 0 && box.bottom <= innerHeight
+                                     && box.right <= innerWidth,
+                             before: before, end: m.scrollTop + m.clientHeight - m.scrollHeight,
+                             focused: document.activeElement === m };
+                  })(document.getElementById("message"))''')
+                # No line broken in two, and the whole box in the window, its end scrolled to
+                # within it, from its first line; focused, so that the keys scroll it too.
+                self.assertAlmostEqual(box['lines'], len(shown.split('\n')), delta=0.5)
+                self.assertTrue(box['inside'], box)
+                self.assertEqual((box['before'], box['end']), (0, 0), box)
+                self.assertTrue(box['focused'])
+                self.assertEqual(browser.errors(), [])
+
 def replay_changes(recording):
     """The button changes of a replay, as (frame, button, source, pressed)."""
     body = recording.split(b'\nframes\n', 1)[1]

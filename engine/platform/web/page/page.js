@@ -21,13 +21,21 @@
 
   const args = [];
   for (const [name, value] of params) {
-    args.push("--" + name);
+    // A name of one letter is a short option: ?h is -h.
+    args.push((name.length === 1 ? "-" : "--") + name);
     if (value !== "") args.push(value);
   }
+
+  // What the help says of options, as of a command line's, in the terms of the page's address.
+  const addressNote =
+    "Here the options go in the page's address, without their dashes:\n" +
+    "index.html?seed=2&mute&record=game.rpl is --seed 2 --mute --record game.rpl";
 
   function show(text) {
     message.textContent = text;
     message.hidden = false;
+    // The keys scroll it, should it be taller than the window.
+    message.focus({ preventScroll: true });
   }
 
   // A replay is a file of this site, named relative to the page; it is put at that path in
@@ -132,7 +140,10 @@
     run.ended = true;
     run.status = status;
     const lines = status === 0 ? run.output : run.errors;
-    show(lines.length > 0 ? lines.join("\n") : "The game has ended. Reload the page to play again.");
+    let text = lines.join("\n");
+    if (lines.length === 0) text = "The game has ended. Reload the page to play again.";
+    const help = status === 0 && (params.has("help") || params.has("h"));
+    show(help ? addressNote + "\n\n" + text : text);
     offer("screenshot");
     offer("record");
     if (params.has("record") && !save.hidden) save.click();
