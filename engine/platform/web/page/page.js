@@ -5,7 +5,8 @@
 //   index.html?seed=2&frames=600&mute&replay=games/one.rpl&unpaced&record=mine.rpl
 //
 // Each parameter is the program's option of that name: `name=value` is --name value, a bare
-// `name` is --name. The program parses them as it parses its command line.
+// `name` is --name (and a name of one letter a short option: `h` is -h). The program parses
+// them as it parses its command line.
 "use strict";
 
 (function () {
