@@ -11,6 +11,7 @@ screenshot, its recording) through the page's Module.FS, as a test reads files o
 """
 
 import base64
+import hashlib
 import os
 import shutil
 import struct
@@ -64,12 +65,13 @@ def query(options):
 
 
 class Xvfb:
-    """A private X display for the desktop program, on a display number the server picks."""
+    """A private X display for the desktop program, on a display number the server picks, its
+    screen `size` ('1024x768') big."""
 
-    def __init__(self):
+    def __init__(self, size='1024x768'):
         read, write = os.pipe()
         self.process = subprocess.Popen(
-            ['Xvfb', '-displayfd', str(write), '-screen', '0', '1024x768x24', '-nolisten', 'tcp'],
+            ['Xvfb', '-displayfd', str(write), '-screen', '0', size + 'x24', '-nolisten', 'tcp'],
             pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write)
         with os.fdopen(read) as numbers:
@@ -90,11 +92,14 @@ class Xvfb:
         self.close()
 
 
-def desktop_run(options, folder):
+def desktop_run(options, folder, screen=None):
     """Runs the desktop program with `options` and returns its status, its standard error and
-    the path of its screenshot."""
+    the path of its screenshot. With a `screen` size ('1600x1200') it runs full screen on a
+    screen that big: its window is the screen's size, as the page's canvas is the browser's."""
     shot = os.path.join(folder, 'desktop.png')
-    with Xvfb() as display:
+    if screen:
+        options = options + ['--fullscreen']
+    with Xvfb(screen or '1024x768') as display:
         done = subprocess.run([PROGRAM] + options + ['--screenshot', shot],
                               env=dict(os.environ, DISPLAY=display.display, SDL_AUDIODRIVER='dummy'),
                               capture_output=True, text=True, timeout=120, check=False)
@@ -111,10 +116,11 @@ def read_page_file(browser, name):
     return None if data is None else base64.b64decode(data)
 
 
-def page_run(site, options, timeout=90):
-    """Runs the page with `options` to its end. Returns the page's run record (output, errors,
-    status) and a reader of the files the program wrote."""
-    browser = Browser(site)
+def page_run(site, options, timeout=90, viewport=(800, 600, 1)):
+    """Runs the page with `options` to its end in a viewport of (width, height, device pixel
+    ratio). Returns the page's run record (output, errors, status) and the files the program
+    wrote."""
+    browser = Browser(site, *viewport)
     browser.start()
     try:
         browser.open(query(options))
@@ -142,6 +148,12 @@ def differences(a, b):
     wb, hb, rb = pixels(b)
     if (wa, ha) != (wb, hb):
         raise AssertionError('sizes differ: %dx%d and %dx%d' % (wa, ha, wb, hb))
+    return rows_differences(ra, rb) + (wa * ha,)
+
+
+def rows_differences(ra, rb):
+    """How many pixels differ between two pictures' rows of RGBA, and the most any channel
+    differs."""
     differing, most = 0, 0
     for row_a, row_b in zip(ra, rb):
         if row_a == row_b:
@@ -151,7 +163,7 @@ def differences(a, b):
             if delta:
                 differing += 1
                 most = max(most, delta)
-    return differing, most, wa * ha
+    return differing, most
 
 
 class SiteFolder:
@@ -323,6 +335,280 @@ class Page(unittest.TestCase):
             self.assertEqual(browser.evaluate('scrollY'), 0)
 
 
+
+def assert_alike(test, page, desktop):
+    """The page's picture is the desktop's, but for the text's edges (see MOST_TEXT_DIFFERENCE)."""
+    differing, most, total = differences(page, desktop)
+    test.assertLessEqual(most, MOST_TEXT_DIFFERENCE, '%d pixels differ, by up to %d'
+                         % (differing, most))
+    test.assertLessEqual(differing, MOST_DIFFERING_SHARE * total)
+
+
+def lit_columns(png, left, right):
+    """How many pixels are not black in the columns from left up to right."""
+    _, _, rows = decode_png(png)
+    return sum(1 for row in rows for x in range(4 * left, 4 * right, 4) if any(row[x:x + 3]))
+
+
+def columns(png, left, right):
+    _, _, rows = decode_png(png)
+    return [row[4 * left:4 * right] for row in rows]
+
+
+def canvas_alone(browser):
+    """Hides the page's own corner (its buttons), so that a screenshot shows the canvas alone."""
+    browser.evaluate('document.getElementById("corner").style.display = "none"')
+
+
+def fit(browser, width, height, scale):
+    """Sizes the viewport and waits for the canvas to follow, in device pixels."""
+    browser.set_viewport(width, height, scale)
+    browser.wait_for('canvas.width === %d && canvas.height === %d'
+                     % (width * scale, height * scale), timeout=5)
+
+
+class Sizes(unittest.TestCase):
+    # The page's viewport (CSS pixels and device pixel ratio), and the desktop's screen of as
+    # many pixels, which its program fills running full screen.
+    VIEWPORTS = [((800, 600, 2), '1600x1200'), ((1000, 600, 1), '1000x600')]
+
+    def test_sharp_at_the_screens_pixels_and_letterboxed_as_on_the_desktop(self):
+        with tempfile.TemporaryDirectory() as folder:
+            for viewport, screen in self.VIEWPORTS:
+                for name in ('title', 'play'):
+                    with self.subTest(viewport=viewport, screen=name):
+                        status, errors, shot = desktop_run(SCREENS[name], folder, screen)
+                        self.assertEqual(status, 0, errors)
+                        run, files = page_run(SITE, SCREENS[name] + ['--screenshot', 'shot.png'],
+                                              viewport=viewport)
+                        self.assertEqual(run['status'], 0, run['errors'])
+                        picture = files['shot.png']
+                        width, height, scale = viewport
+                        self.assertEqual(pixels(picture)[:2], (width * scale, height * scale))
+                        with open(shot, 'rb') as file:
+                            assert_alike(self, picture, file.read())
+                        # The bars beside a picture of 4:3 are black to the last pixel.
+                        across = width * scale
+                        bar = (across - height * scale * 4 // 3) // 2
+                        self.assertEqual(lit_columns(picture, 0, bar), 0)
+                        self.assertEqual(lit_columns(picture, across - bar, across), 0)
+
+    def test_a_resize_while_running_redraws_at_the_new_size(self):
+        # The title, which stands still, paced by the display: 5 s.
+        options = ['--frames', '300']
+        with Browser(SITE) as browser:
+            browser.open(query(options + ['--screenshot', 'end.png']))
+            browser.wait_for('document.title === %r' % GAME_TITLE, timeout=30)
+            canvas_alone(browser)
+            time.sleep(0.3)
+            before = browser.screenshot()
+            # Wider: the same picture, between bars of 100 pixels.
+            fit(browser, 1000, 600, 1)
+            time.sleep(0.2)
+            wider = browser.screenshot()
+            differing, most = rows_differences(columns(wider, 100, 900), columns(before, 0, 800))
+            self.assertLessEqual(most, MOST_TEXT_DIFFERENCE, '%d pixels differ' % differing)
+            self.assertLessEqual(differing, MOST_DIFFERING_SHARE * 800 * 600)
+            self.assertEqual(lit_columns(wider, 0, 100) + lit_columns(wider, 900, 1000), 0)
+            # The same CSS size at twice the pixels, as on a window moved to another screen.
+            fit(browser, 1000, 600, 2)
+            browser.wait_for('window.vorlane.ended', timeout=30)
+            run = browser.evaluate('window.vorlane')
+            end = read_page_file(browser, 'end.png')
+        self.assertEqual(run['status'], 0, run['errors'])
+        with tempfile.TemporaryDirectory() as folder:
+            status, errors, shot = desktop_run(options, folder, '2000x1200')
+            self.assertEqual(status, 0, errors)
+            with open(shot, 'rb') as file:
+                assert_alike(self, end, file.read())
+
+    def test_a_paused_picture_is_redrawn_at_the_new_size(self):
+        with Browser(SITE) as browser:
+            browser.open('index.html')
+            browser.wait_for('document.title === %r' % GAME_TITLE, timeout=30)
+            canvas_alone(browser)
+            time.sleep(0.3)
+            browser.key('KeyP')
+            time.sleep(0.3)
+            for width, height, scale in ((800, 600, 1), (1000, 600, 1), (1000, 600, 2)):
+                with self.subTest(viewport=(width, height, scale)):
+                    if (width, height, scale) != (800, 600, 1):
+                        fit(browser, width, height, scale)
+                    time.sleep(0.3)
+                    picture = browser.screenshot()
+                    # A resized canvas is cleared: the kept picture, dimmed, is drawn again,
+                    # the sign centred over it.
+                    span = self.sign(picture)
+                    self.assertIsNotNone(span, 'no pause sign')
+                    left, right = span
+                    self.assertLessEqual(abs((left + right) / 2 - width * scale / 2), 1,
+                                         (left, right))
+                    self.assertGreater(lit_columns(picture, 0, left), 1000 * scale * scale)
+
+    @staticmethod
+    def sign(picture):
+        """The columns the pause sign's white strokes span, near the picture's top; the
+        picture under it is dimmed to a third."""
+        width, height, rows = decode_png(picture)
+        xs = [x // 4 for row in rows[:height // 5] for x in range(0, 4 * width, 4)
+              if min(row[x:x + 3]) > 150]
+        return (min(xs), max(xs)) if xs else None
+
+
+class FullScreen(unittest.TestCase):
+    # How the page goes full screen, and how it comes back. Esc comes last: it reaches the game
+    # too, in headless Chromium (a browser's own window may keep it), and pauses it.
+    WAYS = [('F11', 'F11'), ('button', 'F11'), ('button', 'Escape')]
+
+    def test_f11_and_the_button_go_full_screen_and_f11_and_esc_come_back(self):
+        with Browser(SITE) as browser:
+            browser.open('index.html')
+            browser.wait_for('document.title === %r' % GAME_TITLE, timeout=30)
+            browser.evaluate('window.f11 = []; addEventListener("keydown", e => {'
+                             ' if (e.code === "F11") f11.push(e.defaultPrevented); })')
+            for into, out in self.WAYS:
+                with self.subTest(into=into, out=out):
+                    if into == 'button':
+                        self.click(browser, 'fullscreen')
+                    else:
+                        browser.key('F11')
+                    browser.wait_for('document.fullscreenElement === document.documentElement',
+                                     timeout=5)
+                    # Nothing of the page's own over the picture.
+                    self.assertEqual(browser.evaluate(
+                        'getComputedStyle(document.getElementById("corner")).display'), 'none')
+                    browser.key(out)
+                    browser.wait_for('document.fullscreenElement === null', timeout=5)
+                    self.assertNotEqual(browser.evaluate(
+                        'getComputedStyle(document.getElementById("corner")).display'), 'none')
+            # F11 is the game's: the browser never has it.
+            self.assertEqual(set(browser.evaluate('f11')), {True})
+            self.assertEqual(browser.errors(), [])
+
+    @staticmethod
+    def click(browser, element):
+        """Clicks the middle of an element of the page with the mouse's left button."""
+        x, y = browser.evaluate('(r => [r.x + r.width / 2, r.y + r.height / 2])('
+                                'document.getElementById(%r).getBoundingClientRect())' % element)
+        for kind in ('mousePressed', 'mouseReleased'):
+            browser.send('Input.dispatchMouseEvent', {'type': kind, 'x': x, 'y': y,
+                                                      'button': 'left', 'clickCount': 1})
+
+def another_build(wasm):
+    """A WebAssembly module as another build would make it: the same code, other bytes (a custom
+    section at its end)."""
+    section = b'\x07vorlane' + b'another build'
+    return wasm + b'\x00' + bytes([len(section)]) + section
+
+
+class SoundStore(unittest.TestCase):
+    # Where the page keeps the sounds: the worker's IndexedDB database and its one object store.
+    DATABASE, STORE = 'vorlane-sounds', 'files'
+
+    def test_the_sounds_are_drawn_once_and_kept_for_later_visits(self):
+        with open(os.path.join(SITE, 'soundgen.wasm'), 'rb') as file:
+            built = file.read()
+        other = another_build(built)
+        with SiteFolder({}) as site, Browser(site) as browser:
+            generator = os.path.join(site, 'soundgen.wasm')
+            os.remove(generator)  # a link to the build's own, which stays as it is
+
+            def serve(wasm):
+                with open(generator, 'wb') as file:
+                    file.write(wasm)
+
+            # The first visits with no room in the store: drawn, and drawn again.
+            self.quota(browser, 1000)
+            serve(built)
+            sounds = self.visit(browser, 'drawn')
+            self.assertTrue(sounds)
+            for why, wasm, before, came in (
+                    ('the store still full', built, None, 'drawn'),
+                    ('room in the store', built, 'room', 'drawn'),
+                    ('a later visit', built, None, 'store'),
+                    ('another build', other, None, 'drawn'),
+                    ('its later visit', other, None, 'store'),
+                    ('the first build again, its files replaced', built, None, 'drawn'),
+                    ('a damaged record', built, 'damage', 'drawn'),
+                    ('the record drawn again', built, None, 'store')):
+                with self.subTest(why):
+                    serve(wasm)
+                    if before == 'damage':
+                        self.damage(browser, hashlib.sha256(wasm).hexdigest())
+                    elif before == 'room':
+                        self.quota(browser, None)
+                    self.assertEqual(self.visit(browser, came), sounds)
+
+    @staticmethod
+    def quota(browser, size):
+        """Gives the site's origin a quota of `size` bytes, or the browser's own with None."""
+        origin = {'origin': browser.url('').rstrip('/')}
+        if size is not None:
+            origin['quotaSize'] = size
+        browser.send('Storage.overrideQuotaForOrigin', origin)
+
+    def visit(self, browser, came):
+        """Loads the page for a few frames; checks where its sounds came from and returns them,
+        by name."""
+        browser.open('index.html?frames=5')
+        browser.wait_for('window.vorlane.ended', timeout=30)
+        run = browser.evaluate('window.vorlane')
+        self.assertEqual(run['status'], 0, run['errors'])
+        self.assertEqual(run['sounds'], came)
+        self.assertEqual(browser.errors(), [])
+        names = browser.evaluate('Module.FS.readdir("/snd").filter(n => !n.startsWith("."))')
+        return {name: read_page_file(browser, '/snd/' + name) for name in names}
+
+    def damage(self, browser, key):
+        """Puts a record that holds no files under `key`, from the page, which shares the
+        worker's origin."""
+        browser.evaluate('''new Promise((resolve, reject) => {
+            const opening = indexedDB.open(%r, 1);
+            opening.onerror = () => reject(opening.error);
+            opening.onsuccess = () => {
+              const writing = opening.result.transaction(%r, "readwrite");
+              writing.objectStore(%r).put({ files: "none" }, %r);
+              writing.oncomplete = () => { opening.result.close(); resolve(true); };
+              writing.onerror = () => reject(writing.error);
+            };
+          })''' % (self.DATABASE, self.STORE, self.STORE, key), await_promise=True)
+
+class Help(unittest.TestCase):
+    def test_the_help_shows_whole_in_the_page(self):
+        desktop = subprocess.run([PROGRAM, '--help'], capture_output=True, text=True,
+                                 timeout=30, check=False)
+        self.assertEqual(desktop.returncode, 0, desktop.stderr)
+        for name in ('help', 'h'):
+            with self.subTest(name=name), Browser(SITE) as browser:
+                browser.open('index.html?' + name)
+                browser.wait_for('window.vorlane.ended', timeout=30)
+                run = browser.evaluate('window.vorlane')
+                self.assertEqual(run['status'], 0, run['errors'])
+                self.assertEqual(run['output'], desktop.stdout.splitlines())
+                # The program's words, under the page's on where its options go.
+                shown = browser.evaluate('document.getElementById("message").textContent')
+                note, usage = shown.split('\n\n', 1)
+                self.assertIn('address', note)
+                self.assertEqual(usage, desktop.stdout.rstrip('\n'))
+                box = browser.evaluate('''(m => {
+                    const style = getComputedStyle(m), box = m.getBoundingClientRect();
+                    const pad = parseFloat(style.paddingTop) + parseFloat(style.paddingBottom);
+                    const before = m.scrollTop;
+                    m.scrollTop = m.scrollHeight;
+                    return { lines: (m.scrollHeight - pad) / parseFloat(style.lineHeight),
+                             inside: box.top >= 0 && box.left >= 0 && box.bottom <= innerHeight
+                                     && box.right <= innerWidth,
+                             before: before, end: m.scrollTop + m.clientHeight - m.scrollHeight,
+                             focused: document.activeElement === m };
+                  })(document.getElementById("message"))''')
+                # No line broken in two, and the whole box in the window, its end scrolled to
+                # within it, from its first line; focused, so that the keys scroll it too.
+                self.assertAlmostEqual(box['lines'], len(shown.split('\n')), delta=0.5)
+                self.assertTrue(box['inside'], box)
+                self.assertEqual((box['before'], box['end']), (0, 0), box)
+                self.assertTrue(box['focused'])
+                self.assertEqual(browser.errors(), [])
+
 def replay_changes(recording):
     """The button changes of a replay, as (frame, button, source, pressed)."""
     body = recording.split(b'\nframes\n', 1)[1]
@@ -398,6 +684,111 @@ class Keys(unittest.TestCase):
             time.sleep(0.1)
         return False
 
+
+
+# A gamepad at the browser's boundary, for a browser that has none: navigator.getGamepads gives
+# it, in the standard layout, once it is shown, and window hears `gamepadconnected` then and
+# `gamepaddisconnected` when it goes. Each read of it is a copy, stamped with the time it last
+# changed, as Chromium gives a pad. The test drives it through window.testPad.
+PAD_STAND_IN = """
+(() => {
+  const pad = { id: 'Test pad (STANDARD GAMEPAD Vendor: 0001 Product: 0002)', index: 0,
+    connected: false, mapping: 'standard', timestamp: 0, axes: [0, 0, 0, 0],
+    buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })) };
+  const read = () => Object.assign({}, pad, { axes: pad.axes.slice(),
+    buttons: pad.buttons.map((button) => Object.assign({}, button)) });
+  Navigator.prototype.getGamepads = () => [pad.connected ? read() : null, null, null, null];
+  const announce = (type) => {
+    const event = new Event(type);
+    event.gamepad = read();
+    window.dispatchEvent(event);
+  };
+  window.testPad = {
+    button(index, down) {
+      pad.buttons[index] = { pressed: down, touched: down, value: down ? 1 : 0 };
+      pad.timestamp = performance.now();
+    },
+    axis(index, value) {
+      pad.axes[index] = value;
+      pad.timestamp = performance.now();
+    },
+    plug(connected) {
+      pad.connected = connected;
+      announce(connected ? 'gamepadconnected' : 'gamepaddisconnected');
+    },
+  };
+})();
+"""
+
+# The standard layout's buttons and axes.
+PAD_SOUTH, PAD_EAST, PAD_BACK, PAD_START, PAD_LEFT, PAD_RIGHT, PAD_STICK_X = 0, 1, 8, 9, 14, 15, 0
+
+
+class Pads(unittest.TestCase):
+    FIRE, THRUST, LEFT, RIGHT, RESET, START = 1, 2, 3, 4, 18, 21
+    PAD = 2
+
+    # What the player does after the press of Start that shows the pad: each a control of the
+    # pad, pushed and let go, and the game's button it holds meanwhile.
+    MOVES = [
+        (('button', PAD_SOUTH, True), FIRE),
+        (('button', PAD_EAST, True), THRUST),
+        # The stick's first push since the pad was shown.
+        (('axis', PAD_STICK_X, -1), LEFT),
+        (('button', PAD_RIGHT, True), RIGHT),
+        (('axis', PAD_STICK_X, 0.8), RIGHT),
+        (('button', PAD_LEFT, True), LEFT),
+        (('button', PAD_BACK, True), RESET),
+    ]
+
+    def test_a_pad_starts_fires_thrusts_turns_and_resets_as_on_the_desktop(self):
+        # A browser shows a pad once one of its buttons is pressed: here Start, held as the
+        # page learns of the pad, before the program starts or while it runs.
+        for shown in ('before the start', 'while running'):
+            with self.subTest(shown=shown):
+                changes = self.play(shown)
+                pressed = [button for _, button, source, down in changes if down]
+                # Last, East is held as the pad is unplugged.
+                self.assertEqual(pressed, [self.START] + [button for _, button in self.MOVES] +
+                                 [self.THRUST], changes)
+                self.assertEqual({source for _, _, source, _ in changes}, {self.PAD}, changes)
+                # Each control let go before the next, and the last with the pad: every press
+                # has its release, right after it.
+                self.assertEqual([(button, down) for _, button, _, down in changes],
+                                 [(button, down) for button in pressed for down in (True, False)])
+
+    def play(self, shown):
+        with Browser(SITE) as browser:
+            start_held = 'testPad.button(%d, true); testPad.plug(true);' % PAD_START
+            browser.send('Page.addScriptToEvaluateOnNewDocument', {
+                'source': PAD_STAND_IN + (start_held if shown == 'before the start' else '')})
+            browser.open('index.html?seed=3&record=pad.rpl')
+            browser.wait_for('document.title === %r' % GAME_TITLE, timeout=30)
+            time.sleep(0.3)
+            if shown == 'while running':
+                browser.evaluate(start_held)
+            time.sleep(0.2)
+            browser.evaluate('testPad.button(%d, false)' % PAD_START)
+            time.sleep(0.2)
+            for (kind, control, value), _ in self.MOVES:
+                browser.evaluate('testPad.%s(%d, %s)' % (kind, control, str(value).lower()))
+                time.sleep(0.2)
+                browser.evaluate('testPad.%s(%d, %s)' % (kind, control,
+                                                         'false' if kind == 'button' else '0'))
+                time.sleep(0.2)
+            browser.evaluate('testPad.button(%d, true)' % PAD_EAST)
+            time.sleep(0.2)
+            browser.evaluate('testPad.plug(false)')
+            time.sleep(0.2)
+            browser.key('Escape')
+            time.sleep(0.3)
+            browser.key('Escape')
+            browser.wait_for('window.vorlane.ended', timeout=10)
+            run = browser.evaluate('window.vorlane')
+            self.assertEqual(run['status'], 0, run['errors'])
+            self.assertIn('gamepad: Standard Gamepad plugged in', run['errors'])
+            self.assertIn('gamepad: Standard Gamepad unplugged', run['errors'])
+            return replay_changes(read_page_file(browser, 'pad.rpl'))
 
 if __name__ == '__main__':
     unittest.main()

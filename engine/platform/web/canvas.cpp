@@ -19,6 +19,9 @@ constexpr const char* Canvas = "#canvas";
 
 EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
 
+// The screen's device pixels to a CSS pixel the drawing buffer was last fitted at.
+double fittedRatio = 0.0;
+
 // Gives the drawing buffer the canvas's size on the screen in device pixels. Returns whether it
 // changed.
 bool fitCanvas() {
@@ -28,6 +31,7 @@ bool fitCanvas() {
     return false;
   }
   const double ratio = emscripten_get_device_pixel_ratio();
+  fittedRatio = ratio;
   const int width = static_cast<int>(std::lround(cssWidth * ratio));
   const int height = static_cast<int>(std::lround(cssHeight * ratio));
   int oldWidth = 0;
@@ -90,10 +94,19 @@ bool backend::openCanvas(const char* programName, bool fullScreen) {
   return true;
 }
 
+void backend::followPixelRatio() {
+  // A window moved to a screen of other pixels keeps its size in CSS pixels, so no resize
+  // comes: the ratio alone says so, and reading it costs next to nothing.
+  if (context != 0 && emscripten_get_device_pixel_ratio() != fittedRatio && fitCanvas()) {
+    backend::report(Event{Event::Kind::Redraw});
+  }
+}
+
 void backend::closeCanvas() {
   emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
   if (context != 0) emscripten_webgl_destroy_context(context);
   context = 0;
+  fittedRatio = 0.0;
 }
 
 bool backend::windowAlive() { return context != 0; }

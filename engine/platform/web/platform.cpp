@@ -67,7 +67,7 @@ bool start(int, char**, const char* programName, int, int, bool fullScreen) {
   // South is the bottom face button on every pad, whatever its label says.
   SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
   backend::startAudio();
-  backend::startPads();
+  backend::startGamepads();
   return true;
 }
 
@@ -88,6 +88,7 @@ void runFrames(bool (*turn)(void*), void (*ended)(void*), void* context, bool pa
 }
 
 void pollEvents(std::vector<Event>& events) {
+  backend::followPixelRatio();
   backend::pumpPads();
   events.insert(events.end(), backendState.pending.begin(), backendState.pending.end());
   backendState.pending.clear();

@@ -1,5 +1,6 @@
-// The browser's own parts: the page's canvas and its WebGL context, and the keys, focus and
-// visibility the page is told of. Nothing outside engine/platform/web/ includes this.
+// The browser's own parts: the page's canvas and its WebGL context, the keys, focus and
+// visibility the page is told of, and how SDL learns of the pads. Nothing outside
+// engine/platform/web/ includes this.
 #pragma once
 
 #include "engine/platform/backend.h"
@@ -10,9 +11,16 @@ namespace engine::platform::backend {
 // none.
 bool openCanvas(const char* programName, bool fullScreen);
 void closeCanvas();
+// Refits the drawing buffer, and asks for the picture again, when the screen's pixel ratio has
+// changed since it was fitted; a resize of the window is followed as it comes.
+void followPixelRatio();
 
 // The keys, the page's focus and whether it is seen (keys.cpp), from the page's events.
 void startKeys();
 void stopKeys();
+
+// Starts the pads (startPads) with SDL told of each pad as the desktop's joystick tells of it,
+// whole when it is opened (gamepads.cpp).
+void startGamepads();
 
 }  // namespace engine::platform::backend

@@ -5,7 +5,8 @@
 //   index.html?seed=2&frames=600&mute&replay=games/one.rpl&unpaced&record=mine.rpl
 //
 // Each parameter is the program's option of that name: `name=value` is --name value, a bare
-// `name` is --name. The program parses them as it parses its command line.
+// `name` is --name (and a name of one letter a short option: `h` is -h). The program parses
+// them as it parses its command line.
 "use strict";
 
 (function () {
@@ -15,18 +16,27 @@
   const params = new URLSearchParams(location.search);
 
   // What the tests and a curious player can look at: the run's streams and its end.
-  const run = { output: [], errors: [], ended: false, status: null };
+  // sounds: where the sounds came from, "store" (kept from an earlier visit) or "drawn".
+  const run = { output: [], errors: [], ended: false, status: null, sounds: null };
   window.vorlane = run;
 
   const args = [];
   for (const [name, value] of params) {
-    args.push("--" + name);
+    // A name of one letter is a short option: ?h is -h.
+    args.push((name.length === 1 ? "-" : "--") + name);
     if (value !== "") args.push(value);
   }
+
+  // What the help says of options, as of a command line's, in the terms of the page's address.
+  const addressNote =
+    "Here the options go in the page's address, without their dashes:\n" +
+    "index.html?seed=2&mute&record=game.rpl is --seed 2 --mute --record game.rpl";
 
   function show(text) {
     message.textContent = text;
     message.hidden = false;
+    // The keys scroll it, should it be taller than the window.
+    message.focus({ preventScroll: true });
   }
 
   // A replay is a file of this site, named relative to the page; it is put at that path in
@@ -67,6 +77,7 @@
   // runs, in a worker (soundgenWorker.js) started at once, so that the program's download and
   // compiling go on meanwhile; they are written at /snd before the program starts. A sound
   // that was not drawn is left missing, and the program says which, as of any missing file.
+  // The worker keeps what it drew for later visits, and takes it from there when it can.
   function drawSounds() {
     const drawn = new Promise((resolve) => {
       const failed = (why) => resolve({ files: [], errors: ["soundgen: cannot run: " + why] });
@@ -87,6 +98,9 @@
     return () => {
       Module.addRunDependency("sounds");
       drawn.then((sounds) => {
+        run.sounds = sounds.from || "drawn";
+        // The store is a convenience: its trouble is no error of the game's.
+        if (sounds.store) console.info("sounds drawn, not kept: " + sounds.store);
         sounds.errors.forEach((line) => Module.printErr(line));
         Module.FS.mkdirTree("/snd");
         for (const file of sounds.files) Module.FS.writeFile("/snd/" + file.name, file.bytes);
@@ -127,7 +141,10 @@
     run.ended = true;
     run.status = status;
     const lines = status === 0 ? run.output : run.errors;
-    show(lines.length > 0 ? lines.join("\n") : "The game has ended. Reload the page to play again.");
+    let text = lines.join("\n");
+    if (lines.length === 0) text = "The game has ended. Reload the page to play again.";
+    const help = status === 0 && (params.has("help") || params.has("h"));
+    show(help ? addressNote + "\n\n" + text : text);
     offer("screenshot");
     offer("record");
     if (params.has("record") && !save.hidden) save.click();

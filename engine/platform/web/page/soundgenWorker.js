@@ -3,18 +3,104 @@
 // file system. What it wrote goes to the page in one message, the files' bytes handed over
 // rather than copied:
 //
-//   { files: [{ name, bytes }], status, errors: [line, ...] }
+//   { files: [{ name, bytes }], status, errors: [line, ...], from, store }
 //
 // status is the generator's exit status, null when it could not run to its end; errors are the
 // lines it wrote to its standard error, and why it did not run, if it did not.
+//
+// Drawn once, the files are kept for later visits in the browser's IndexedDB, under the SHA-256
+// of soundgen.wasm's bytes: the same generator draws the same bytes, and a new build's draws them
+// anew, its files replacing the old. `from` says where the files came from, "store" or "drawn";
+// `store` is null, or why the store was of no use (no IndexedDB here, an error of its own). Any
+// trouble with the store only means the sounds are drawn, as they would be without it.
 "use strict";
 
 const folder = "/snd";
 const errors = [];
 
-async function draw() {
+const Store = { name: "vorlane-sounds", version: 1, files: "files" };
+// A store that neither answers nor fails (a browser's IndexedDB can hang) is given up on.
+const StoreSeconds = 3;
+
+function hex(buffer) {
+  return Array.from(new Uint8Array(buffer), (byte) => byte.toString(16).padStart(2, "0")).join("");
+}
+
+function within(promise, what) {
+  return new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(what + ": no answer")), StoreSeconds * 1000);
+    promise.then(
+      (value) => {
+        clearTimeout(timer);
+        resolve(value);
+      },
+      (error) => {
+        clearTimeout(timer);
+        reject(error);
+      },
+    );
+  });
+}
+
+function openStore() {
+  return within(
+    new Promise((resolve, reject) => {
+      const opening = indexedDB.open(Store.name, Store.version);
+      opening.onupgradeneeded = () => opening.result.createObjectStore(Store.files);
+      opening.onsuccess = () => {
+        const db = opening.result;
+        // A later page wanting another version of the store is not held up by this one.
+        db.onversionchange = () => db.close();
+        resolve(db);
+      };
+      opening.onerror = () => reject(opening.error);
+      opening.onblocked = () => reject(new Error("the store is held open by another page"));
+    }),
+    "opening the store",
+  );
+}
+
+// The files kept under `key`, or null. A record that is not a list of named files is none.
+function keptFiles(db, key) {
+  return within(
+    new Promise((resolve, reject) => {
+      const reading = db.transaction(Store.files, "readonly").objectStore(Store.files).get(key);
+      reading.onsuccess = () => {
+        const record = reading.result;
+        const named = (file) => typeof file.name === "string" && file.bytes instanceof Uint8Array;
+        const whole = record && Array.isArray(record.files) && record.files.length > 0 &&
+          record.files.every(named);
+        resolve(whole ? record.files : null);
+      };
+      reading.onerror = () => reject(reading.error);
+    }),
+    "reading the store",
+  );
+}
+
+// Keeps the files under `key` in place of whatever was kept: files drawn by another generator
+// are never drawn on again.
+function keep(db, key, files) {
+  return within(
+    new Promise((resolve, reject) => {
+      const writing = db.transaction(Store.files, "readwrite");
+      const store = writing.objectStore(Store.files);
+      store.clear();
+      store.put({ files: files.map((file) => ({ name: file.name, bytes: file.bytes })) }, key);
+      writing.oncomplete = () => resolve();
+      writing.onerror = () => reject(writing.error);
+      writing.onabort = () => reject(writing.error || new Error("the write was abandoned"));
+    }),
+    "writing the store",
+  );
+}
+
+async function draw(wasm) {
   importScripts("soundgen.js");
-  const generator = await VorlaneSoundgen({ printErr: (line) => errors.push(line) });
+  const settings = { printErr: (line) => errors.push(line) };
+  // The bytes fetched for the key are the generator's: no second download.
+  if (wasm !== null) settings.wasmBinary = wasm;
+  const generator = await VorlaneSoundgen(settings);
   generator.FS.mkdir(folder);
   let status = null;
   try {
@@ -30,12 +116,56 @@ async function draw() {
   };
 }
 
-draw()
+async function sounds() {
+  let wasm = null;
+  let db = null;
+  let key = null;
+  let trouble = null;
+  try {
+    if (typeof indexedDB === "undefined" || !self.crypto || !self.crypto.subtle) {
+      throw new Error("no IndexedDB or no SHA-256 here");
+    }
+    const response = await fetch("soundgen.wasm", { credentials: "same-origin" });
+    if (!response.ok) throw new Error("soundgen.wasm: status " + response.status);
+    wasm = await response.arrayBuffer();
+    key = hex(await crypto.subtle.digest("SHA-256", wasm));
+    db = await openStore();
+    const files = await keptFiles(db, key);
+    if (files !== null) {
+      db.close();
+      return { files: files, status: 0, from: "store", store: null };
+    }
+  } catch (error) {
+    trouble = String(error);
+  }
+  const drawn = await draw(wasm);
+  drawn.from = "drawn";
+  if (db !== null) {
+    if (drawn.status === 0 && errors.length === 0 && drawn.files.length > 0) {
+      try {
+        await keep(db, key, drawn.files);
+      } catch (error) {
+        trouble = String(error);
+      }
+    }
+    db.close();
+  }
+  drawn.store = trouble;
+  return drawn;
+}
+
+sounds()
   .catch((error) => {
     errors.push("soundgen: cannot run: " + error);
-    return { files: [], status: null };
+    return { files: [], status: null, from: "drawn", store: null };
   })
-  .then((drawn) => {
-    const message = { files: drawn.files, status: drawn.status, errors: errors };
-    postMessage(message, drawn.files.map((file) => file.bytes.buffer));
+  .then((sounds) => {
+    const message = {
+      files: sounds.files,
+      status: sounds.status,
+      errors: errors,
+      from: sounds.from,
+      store: sounds.store,
+    };
+    postMessage(message, sounds.files.map((file) => file.bytes.buffer));
   });
