@@ -318,6 +318,19 @@ class Page(unittest.TestCase):
                 '.then(r => [r.status, r.headers.get("content-type")])', await_promise=True)
             self.assertEqual(icon, [200, 'image/png'])
 
+    def test_a_game_quit_before_its_sound_could_start_leaves_no_error(self):
+        # Esc is no key that lets a page play sound: the audio is closed still waiting.
+        with Browser(SITE) as browser:
+            browser.open('index.html')
+            browser.wait_for('document.title === %r' % GAME_TITLE, timeout=30)
+            browser.key('Escape')
+            time.sleep(0.5)
+            browser.key('Escape')
+            browser.wait_for('window.vorlane.ended', timeout=10)
+            time.sleep(0.5)
+            self.assertEqual(browser.evaluate('window.vorlane.status'), 0)
+            self.assertEqual(browser.errors(), [], browser.log_text())
+
     def test_the_games_keys_never_reach_the_page(self):
         with Browser(SITE) as browser:
             browser.open('index.html')

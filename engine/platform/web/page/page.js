@@ -150,6 +150,18 @@
     if (params.has("record") && !save.hidden) save.click();
   }
 
+  // Until a key lets the page play sound, each key asks the browser to resume the game's audio
+  // (emscripten's helper does, for SDL), and a key the browser does not count, Esc, leaves the
+  // request pending. A run ended meanwhile (Esc twice) closes the audio, and the browser then
+  // rejects the request: no fault of the game's, so it is not reported as one.
+  window.addEventListener("unhandledrejection", (event) => {
+    const reason = event.reason;
+    if (run.ended && reason instanceof DOMException && reason.name === "InvalidStateError" &&
+        /AudioContext closed/.test(reason.message)) {
+      event.preventDefault();
+    }
+  });
+
   // S offers the recording so far: it ends at the last whole frame at any moment.
   window.addEventListener("keydown", (event) => {
     if (event.code === "KeyS" && !event.ctrlKey && !event.metaKey && !event.altKey &&
