@@ -55,31 +55,41 @@ HANDLE keepingFile() {
                      nullptr);
 }
 
+// The C library's stream writes to a handle from now on. A windowed program's standard streams
+// have no descriptor at all, and msvcrt cannot reopen one that has none (freopen fails): the
+// stream takes the place of one opened on the handle instead, as it stands.
+bool writeTo(FILE* stream, HANDLE handle) {
+  const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_TEXT);
+  FILE* opened = descriptor >= 0 ? _fdopen(descriptor, "w") : nullptr;
+  if (opened == nullptr) {
+    if (descriptor >= 0) _close(descriptor);
+    return false;
+  }
+  *stream = *opened;
+  std::setvbuf(stream, nullptr, _IONBF, 0);
+  return true;
+}
+
 // The stream writes to the console, or into a file kept for the end.
 void lead(Kept& kept, FILE* stream, DWORD which) {
   kept.stream = stream;
   if (console.attached) {
-    if (std::freopen("CONOUT$", "w", stream) != nullptr) {
-      SetStdHandle(which, reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))));
-    }
+    HANDLE screen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                nullptr);
+    if (screen != INVALID_HANDLE_VALUE && writeTo(stream, screen)) SetStdHandle(which, screen);
     return;
   }
   kept.file = keepingFile();
   if (kept.file == INVALID_HANDLE_VALUE) return;
+  // The stream writes through a handle of its own to the file; the box reads through ours.
   HANDLE duplicate = INVALID_HANDLE_VALUE;
   const HANDLE self = GetCurrentProcess();
-  if (DuplicateHandle(self, kept.file, self, &duplicate, 0, FALSE, DUPLICATE_SAME_ACCESS) == 0) {
-    return;
+  if (DuplicateHandle(self, kept.file, self, &duplicate, 0, FALSE, DUPLICATE_SAME_ACCESS) == 0 ||
+      !writeTo(stream, duplicate)) {
+    CloseHandle(kept.file);
+    kept.file = INVALID_HANDLE_VALUE;
   }
-  const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(duplicate), _O_WRONLY);
-  // The stream needs a descriptor of its own first, which then takes the file's place.
-  if (descriptor < 0 || std::freopen("NUL", "w", stream) == nullptr ||
-      _dup2(descriptor, _fileno(stream)) != 0) {
-    if (descriptor >= 0) _close(descriptor);
-    return;
-  }
-  _close(descriptor);
-  std::setvbuf(stream, nullptr, _IONBF, 0);
 }
 
 // The end of what was kept, as text for the box.
@@ -113,12 +123,9 @@ void backend::nameMessageBoxes(const std::string& title) {
 void prepareProcess() {
   if (console.prepared) return;
   console.prepared = true;
-  const bool input = leadsSomewhere(STD_INPUT_HANDLE);
   const bool output = leadsSomewhere(STD_OUTPUT_HANDLE);
   const bool error = leadsSomewhere(STD_ERROR_HANDLE);
   if (!output || !error) console.attached = AttachConsole(ATTACH_PARENT_PROCESS) != 0;
-  // Nothing reads the standard input; it is there, as the C library expects.
-  if (!input && !console.attached) std::freopen("NUL", "r", stdin);
   if (!output) lead(console.output, stdout, STD_OUTPUT_HANDLE);
   if (!error) lead(console.error, stderr, STD_ERROR_HANDLE);
 }
