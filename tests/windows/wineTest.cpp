@@ -820,4 +820,17 @@ TEST(WindowsWindow, OnADisplayAt150PercentTheWindowOpensAsTheDesktopsAt144Dpi) {
   EXPECT_EQ(differingBytes(scaled, desktop), 0u) << "bytes of the picture differ";
 }
 
+// Wine without an X display has no window to give: one line, and status 1, as the desktop's
+// without a display.
+TEST(WindowsWindow, AWindowThatCannotOpenIsOneLineAndStatus1) {
+  runProgram(VORLANE_WINESERVER, {"-k"}, "", wineEnvironment());
+  ProgramRun run = runProgram(VORLANE_WINE, {Exe, "--frames", "5"}, "",
+                              wineEnvironment({"SDL_AUDIODRIVER=dummy"}));
+  runProgram(VORLANE_WINESERVER, {"-k"}, "", wineEnvironment());
+  run.errors = withoutCarriageReturns(run.errors);
+  EXPECT_EQ(run.exitStatus, 1) << run.errors;
+  EXPECT_EQ(run.errors.rfind("vorlane: freeglut: ", 0), 0u) << run.errors;
+  EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+}
+
 }  // namespace

@@ -74,9 +74,9 @@ bool writeTo(FILE* stream, HANDLE handle) {
 void lead(Kept& kept, FILE* stream, DWORD which) {
   kept.stream = stream;
   if (console.attached) {
-    HANDLE screen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                nullptr);
+    HANDLE screen =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
     if (screen != INVALID_HANDLE_VALUE && writeTo(stream, screen)) SetStdHandle(which, screen);
     return;
   }
