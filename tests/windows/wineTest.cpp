@@ -214,9 +214,9 @@ class Resources {
 
  private:
   uint32_t u16(size_t at) const {
-    return at + 2 <= file_.size() ? static_cast<unsigned char>(file_[at]) |
-                                        static_cast<unsigned char>(file_[at + 1]) << 8
-                                  : 0;
+    if (at + 2 > file_.size()) return 0;
+    return static_cast<uint32_t>(static_cast<unsigned char>(file_[at])) |
+           static_cast<uint32_t>(static_cast<unsigned char>(file_[at + 1])) << 8;
   }
   uint32_t u32(size_t at) const { return u16(at) | u16(at + 2) << 16; }
 
