@@ -722,6 +722,7 @@ TEST(WindowsFiles, DevicesFoldersAndTwoNamesOfOneFile) {
        4,
        "shot.png"},
       {{"--frames", "3", "--record", windowsName(folder)}, 4, "cannot record into"},
+      {{"--frames", "3", "--screenshot", windowsName(folder)}, 4, "a directory"},
   };
   for (const auto& each : cases) {
     std::string shown;
@@ -821,16 +822,26 @@ TEST(WindowsWindow, OnADisplayAt150PercentTheWindowOpensAsTheDesktopsAt144Dpi) {
 }
 
 // Wine without an X display has no window to give: one line, and status 1, as the desktop's
-// without a display.
-TEST(WindowsWindow, AWindowThatCannotOpenIsOneLineAndStatus1) {
+// without a display; and a replay that had no frame yet leaves the older one of its name as it
+// was, with nothing beside it.
+TEST(WindowsWindow, AWindowThatCannotOpenIsOneLineAndStatus1AndRecordsNothing) {
+  const std::string folder = temporaryPath("no-window");
+  fs::create_directories(folder);
+  const std::string replay = folder + "/older.rpl";
+  { std::ofstream(replay) << "an older replay"; }
   runProgram(VORLANE_WINESERVER, {"-k"}, "", wineEnvironment());
-  ProgramRun run = runProgram(VORLANE_WINE, {Exe, "--frames", "5"}, "",
+  ProgramRun run = runProgram(VORLANE_WINE, {Exe, "--frames", "5", "--record", replay}, "",
                               wineEnvironment({"SDL_AUDIODRIVER=dummy"}));
   runProgram(VORLANE_WINESERVER, {"-k"}, "", wineEnvironment());
   run.errors = withoutCarriageReturns(run.errors);
   EXPECT_EQ(run.exitStatus, 1) << run.errors;
   EXPECT_EQ(run.errors.rfind("vorlane: freeglut: ", 0), 0u) << run.errors;
   EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+  EXPECT_EQ(readAll(replay), "an older replay");
+  size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) files += entry.is_regular_file();
+  EXPECT_EQ(files, 1u) << "a file left beside the replay";
+  fs::remove_all(folder);
 }
 
 }  // namespace
