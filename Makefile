@@ -5,13 +5,14 @@ BUILD ?= build
 PLAY_BUILD ?= build-play
 SAN_BUILD ?= build-sanitize
 THREAD_BUILD ?= build-threads
-# The browser's site, and the native generators that draw its data.
+# The browser's site and the Windows zip, and the native generators that draw their data.
 WEB_BUILD ?= build-web
+WINDOWS_BUILD ?= build-windows
 TOOLS_BUILD ?= build-tools
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps deps-play deps-web deps-windows build play web test test-fast sanitize \
-	test-threads format unit clean
+.PHONY: all deps deps-play deps-web deps-windows build play web windows tools test test-fast \
+	sanitize test-threads format unit clean
 
 all: build
 
@@ -37,10 +38,14 @@ WERROR ?= OFF
 
 # The browser's site the test build's browser tests play: set by `make test`, which builds it.
 WEB_SITE ?=
+# The Windows zip the test build's wine tests play: set by `make test` too.
+WINDOWS_ZIP ?=
+# The game's version, as the zip's name says it.
+VERSION := $(shell sed -n 's/^project.VorlaneHomage VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLANE_WERROR=$(WERROR) \
-		-DVORLANE_WEB_SITE=$(WEB_SITE)
+		-DVORLANE_WEB_SITE=$(WEB_SITE) -DVORLANE_WINDOWS_ZIP=$(WINDOWS_ZIP)
 	cmake --build $(BUILD) -j $(JOBS)
 
 # A quick first game: the program and all that installing it takes (its data, the icon, the
@@ -52,25 +57,41 @@ play: deps-play
 	cmake --build $(PLAY_BUILD) -j $(JOBS)
 	$(PLAY_BUILD)/bin/vorlane
 
+# The data's generators, built natively for the builds made for another machine.
+tools: deps-play
+	cmake -S . -B $(TOOLS_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+	cmake --build $(TOOLS_BUILD) -j $(JOBS) --target vorlane_fontgen vorlane_icongen \
+		vorlane_soundgen vorlane_icopack
+
 # The game in a browser: $(WEB_BUILD)/site/, a folder any static web server can serve. Its data
 # is drawn by the generators built natively first.
-web: deps-play deps-web
-	cmake -S . -B $(TOOLS_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
-	cmake --build $(TOOLS_BUILD) -j $(JOBS) --target vorlane_fontgen vorlane_icongen vorlane_soundgen
+web: tools deps-web
 	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD) -DVORLANE_PLATFORM=web \
 		-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DVORLANE_WERROR=$(WERROR) \
 		-DVORLANE_HOST_TOOLS=$(abspath $(TOOLS_BUILD))/tools
 	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
 	@echo "The site is in $(WEB_BUILD)/site: python3 -m http.server --bind 127.0.0.1 -d $(WEB_BUILD)/site"
 
+# The game for 64-bit Windows, cross-compiled with MinGW-w64: $(WINDOWS_BUILD)/vorlane-VERSION-
+# windows-x86_64.zip, the folder a player unpacks and plays. Its data is drawn by the generators
+# built natively first.
+windows: tools deps-windows
+	cmake -S . -B $(WINDOWS_BUILD) -DVORLANE_PLATFORM=windows \
+		-DCMAKE_TOOLCHAIN_FILE=engine/platform/windows/toolchain.cmake \
+		-DCMAKE_BUILD_TYPE=Release -DVORLANE_WERROR=$(WERROR) \
+		-DVORLANE_HOST_TOOLS=$(abspath $(TOOLS_BUILD))/tools
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	@echo "The zip is $(WINDOWS_BUILD)/vorlane-$(VERSION)-windows-x86_64.zip"
+
 # Every test twice: with GCC, and with Clang under AddressSanitizer and UBSan; then the program
 # under ThreadSanitizer. Warnings are errors in all three. The GCC build's tests play the
-# browser's site too, in headless Chromium.
+# browser's site too, in headless Chromium, and the Windows zip in wine.
 test: WERROR = ON
 test: WEB_SITE = $(abspath $(WEB_BUILD))/site
+test: WINDOWS_ZIP = $(abspath $(WINDOWS_BUILD))/vorlane-$(VERSION)-windows-x86_64.zip
 test: test-fast sanitize test-threads
 
-test-fast: web build
+test-fast: web windows build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 sanitize: deps
@@ -101,4 +122,5 @@ unit: $(BUILD)/CMakeCache.txt
 	cd $(BUILD) && ctest -L unit --output-on-failure -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(PLAY_BUILD) $(SAN_BUILD) $(THREAD_BUILD) $(WEB_BUILD) $(TOOLS_BUILD)
+	rm -rf $(BUILD) $(PLAY_BUILD) $(SAN_BUILD) $(THREAD_BUILD) $(WEB_BUILD) $(WINDOWS_BUILD) \
+		$(TOOLS_BUILD)

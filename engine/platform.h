@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+struct HINSTANCE__;  // Windows' HINSTANCE, as qe.h declares it
+#endif
+
 namespace engine::platform {
 
 // The keys the platform reports, by what is printed on them: a letter is one key whatever
@@ -144,5 +148,38 @@ const char* randomGenerator();
 
 // One complete log line, without its newline.
 void writeLog(const char* line);
+
+#ifdef _WIN32
+// What a windowed Windows program (qeEntryPointWindows) is told by Windows instead of main's
+// arguments, and what it tells its user at the end when it has no console.
+
+// The command line as Windows holds it (UTF-16), split into arguments as the C runtime splits
+// it, in UTF-8, the program itself first. Empty when Windows gives none.
+std::vector<std::string> commandLine();
+
+// What the program says of itself in its version resource, as qeProgram would be told it: its
+// command's name, full name and version, the window's first size and where an installed copy
+// keeps its data, relative to the program's folder (empty for nowhere else).
+struct ProgramDescription {
+  std::string name;
+  std::string fullName;
+  std::string version;
+  int windowWidth = 0;
+  int windowHeight = 0;
+  std::string installedData;
+};
+// Read from the module of `instance`, the program's own. False, with `reason` set, when it has
+// no such resource, or one that lacks a value.
+bool describeProgram(HINSTANCE__* instance, ProgramDescription& description, std::string& reason);
+
+// How the window shows when it opens, as Windows told WinMain (a shortcut may ask for it
+// minimised or maximised).
+void showFirstAs(int showMode);
+
+// The run's end, with its exit status: what the program wrote for its reader while it had
+// neither a console nor a file to write to (started from Explorer, say) is shown in a message
+// box, an error that stopped it, or what --help and --version print. Returns the status.
+int finishRun(int status);
+#endif
 
 }  // namespace engine::platform

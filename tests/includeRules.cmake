@@ -9,7 +9,7 @@
 #   - the platform backend includes nothing of the core;
 #   - what every platform shares (engine/platform/ itself) includes no platform's own headers,
 #     a platform's folder no other platform's, and only a platform's folder includes its
-#     system's headers (X11 and freeglut's window calls, emscripten).
+#     system's headers (X11 and freeglut's window calls, emscripten, <windows.h>).
 # Each include that breaks a rule is listed, and the check fails.
 
 if(NOT SOURCE_DIR OR NOT GAME_FOLDERS)
@@ -60,9 +60,13 @@ function(check_folder_includes folder forbidden_pattern what)
   set(broken "${broken}" PARENT_SCOPE)
 endfunction()
 
-set(platforms linux web)
-set(system_headers "^(X11/|GL/freeglut|GL/glx|alsa/|emscripten|webgl/)")
-check_folder_includes("engine/platform" "^engine/platform/(linux|web)/|${system_headers}"
+set(platforms linux web windows)
+list(JOIN platforms "|" platform_choice)
+# Windows' own headers: <windows.h> and the rest of the Win32 API's that the platform includes
+# (each of them includes <windows.h> or needs it first).
+set(windows_headers "windows\\.h|shellapi\\.h|winver\\.h|timeapi\\.h|mmsystem\\.h|io\\.h")
+set(system_headers "^(X11/|GL/freeglut|GL/glx|alsa/|emscripten|webgl/|${windows_headers})")
+check_folder_includes("engine/platform" "^engine/platform/(${platform_choice})/|${system_headers}"
   "what every platform shares knows no platform's own headers or system")
 foreach(platform IN LISTS platforms)
   set(others ${platforms})

@@ -63,13 +63,27 @@ LargerImage* nearestDrawing(std::vector<LargerImage>& larger, double scale) {
   return best;
 }
 
+// How long the root at the start of an absolute folder is: 1 for "/", 3 for a Windows drive's
+// "C:/" (the Windows platform names its folders with forward slashes); 0 for a folder that is
+// not absolute.
+size_t rootLength(const std::string& folder) {
+  if (folder.rfind('/', 0) == 0) return 1;
+  const bool drive =
+      folder.size() >= 3 && folder[1] == ':' && folder[2] == '/' &&
+      ((folder[0] >= 'A' && folder[0] <= 'Z') || (folder[0] >= 'a' && folder[0] <= 'z'));
+  return drive ? 3 : 0;
+}
+
 // A relative path taken from a folder, with its leading "../" folded into the folder so log
 // lines name the file plainly. The program's folder comes from /proc/self/exe and holds no
-// symbolic links, so this changes no meaning.
+// symbolic links, so this changes no meaning (on Windows, which resolves ".." by the name
+// alone, neither does a link).
 std::string joinFolded(std::string folder, std::string text) {
-  while (text.rfind("../", 0) == 0 && folder.rfind('/', 0) == 0) {
+  const size_t root = rootLength(folder);
+  while (text.rfind("../", 0) == 0 && root > 0) {
     size_t slash = folder.rfind('/');
-    folder = slash == 0 ? "/" : folder.substr(0, slash);  // the root's parent is the root
+    // The root's parent is the root.
+    folder = slash < root ? folder.substr(0, root) : folder.substr(0, slash);
     text = text.substr(3);
   }
   return folder + (folder.back() == '/' ? "" : "/") + text;

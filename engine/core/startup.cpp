@@ -121,18 +121,24 @@ void qeProgram(const QeProgramInfo& program) {
   }
 }
 
-int qeEntryPoint(int argc, char** argv, QeGameMain gameMain, int interfaceVersion) {
-  engine::platform::prepareProcess();
+namespace engine {
+
+namespace {
+
+// The start-up every entry shares, from the command line in UTF-8 on: the options, the replay,
+// the window, then the game's own main.
+int startProgram(int argc, char** argv, QeGameMain gameMain, int interfaceVersion) {
+  platform::prepareProcess();
   core.invocationName = argc > 0 && argv != nullptr ? argv[0] : nullptr;
   const QeProgramInfo& program = core.program;
   std::string error;
-  switch (engine::parseOptions(argc, argv, core.options, error)) {
-    case engine::ParseResult::Error:
+  switch (parseOptions(argc, argv, core.options, error)) {
+    case ParseResult::Error:
       std::fprintf(stderr, "%s: %s (see %s --help)\n", program.name, error.c_str(), program.name);
       return 2;
-    case engine::ParseResult::Exit:
-      return engine::answer(program);
-    case engine::ParseResult::Run:
+    case ParseResult::Exit:
+      return answer(program);
+    case ParseResult::Run:
       break;
   }
   if (interfaceVersion != QeInterfaceVersion || !gameMain) {
@@ -140,20 +146,79 @@ int qeEntryPoint(int argc, char** argv, QeGameMain gameMain, int interfaceVersio
                  program.name, interfaceVersion, QeInterfaceVersion);
     return 3;
   }
-  if (int status = engine::prepareReplay(); status != 0) return status;
-  engine::memory::failAllocation(core.options.failAlloc);
-  if (!engine::platform::start(argc, argv, program.name, core.width, core.height,
-                               core.options.fullScreen)) {
+  if (int status = prepareReplay(); status != 0) return status;
+  memory::failAllocation(core.options.failAlloc);
+  if (!platform::start(argc, argv, program.name, core.width, core.height,
+                       core.options.fullScreen)) {
     core.recorder.discard();
     return 1;
   }
   // Drawn by the build beside the data, and installed with it.
-  engine::platform::setWindowIcon(engine::resolveDataPath("../icons").c_str(), program.name);
+  platform::setWindowIcon(resolveDataPath("../icons").c_str(), program.name);
   core.muted = core.options.mute;
-  if (core.muted) engine::platform::muteSound(true);
-  core.source.startClock(engine::platform::now(), core.options.fixedDt);
-  return engine::endProcess(gameMain());
+  if (core.muted) platform::muteSound(true);
+  core.source.startClock(platform::now(), core.options.fixedDt);
+  return endProcess(gameMain());
 }
+
+}  // namespace
+
+}  // namespace engine
+
+int qeEntryPoint(int argc, char** argv, QeGameMain gameMain, int interfaceVersion) {
+  return engine::startProgram(argc, argv, gameMain, interfaceVersion);
+}
+
+#ifdef _WIN32
+namespace engine {
+namespace {
+
+// What the program's version resource says of it, for the run: core.program points into it.
+platform::ProgramDescription described;
+// The command line in UTF-8, which core.invocationName points into.
+std::vector<std::string> arguments;
+
+// The program's description, as main() hands it to qeProgram elsewhere. Without one (a program
+// built without its resource), the run goes on under the engine's defaults, and says so.
+void describeFrom(HINSTANCE__* instance) {
+  std::string reason;
+  if (!platform::describeProgram(instance, described, reason)) {
+    std::fprintf(stderr, "%s: the program's version resource: %s\n", core.program.name,
+                 reason.c_str());
+    return;
+  }
+  QeProgramInfo program;
+  program.name = described.name.c_str();
+  program.fullName = described.fullName.c_str();
+  program.version = described.version.c_str();
+  program.windowWidth = described.windowWidth;
+  program.windowHeight = described.windowHeight;
+  program.installedData =
+      described.installedData.empty() ? nullptr : described.installedData.c_str();
+  qeProgram(program);
+}
+
+}  // namespace
+}  // namespace engine
+
+// The previous instance is always null on 32- and 64-bit Windows, and WinMain's command line is
+// the system's own line in its ANSI code page, without the program's name, where a name outside
+// that code page is lost: the platform reads the UTF-16 line instead.
+int qeEntryPointWindows(HINSTANCE__* instance, HINSTANCE__*, char*, int showMode,
+                        QeGameMain gameMain, int interfaceVersion) {
+  engine::platform::prepareProcess();
+  engine::describeFrom(instance);
+  engine::platform::showFirstAs(showMode);
+  engine::arguments = engine::platform::commandLine();
+  if (engine::arguments.empty()) engine::arguments.emplace_back(core.program.name);
+  std::vector<char*> argv;
+  for (std::string& argument : engine::arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  const int status = engine::startProgram(static_cast<int>(engine::arguments.size()), argv.data(),
+                                          gameMain, interfaceVersion);
+  return engine::platform::finishRun(status);
+}
+#endif
 
 int engine::endProcess(int result) {
   // A game that returned without running its loop.

@@ -1,5 +1,4 @@
 // Images by name: TGA and PNG files decoded by stb_image, kept as RGBA GL textures.
-#include <GL/gl.h>
 #include <stb_image.h>
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/gl.h"
 #include "engine/platform.h"
 #include "engine/platform/backend.h"
 

@@ -22,35 +22,12 @@ const std::string Program = VORLANE_PROGRAM;
 const std::string BuildDir = VORLANE_BUILD_DIR;
 const std::string Title = "Vorlane Homage - by Quillon";
 
-// The X resources a desktop session loads with xrdb, on the root window. The connection that
-// set them stays open: Xvfb starts afresh, resources gone, once its last client leaves.
-class Resources {
- public:
-  Resources(const std::string& displayName, const std::string& text)
-      : display_(XOpenDisplay(displayName.c_str())) {
-    if (display_ == nullptr || text.empty()) return;
-    XChangeProperty(display_, DefaultRootWindow(display_), XA_RESOURCE_MANAGER, XA_STRING, 8,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(text.data()),
-                    static_cast<int>(text.size()));
-    XSync(display_, False);
-  }
-  ~Resources() {
-    if (display_ != nullptr) XCloseDisplay(display_);
-  }
-  Resources(const Resources&) = delete;
-  Resources& operator=(const Resources&) = delete;
-  bool ok() const { return display_ != nullptr; }
-
- private:
-  Display* display_;
-};
-
 // The title screen after a few frames, on a screen of the given size and desktop settings.
 Picture titleShot(const std::string& screen, const std::string& resources,
                   const std::vector<std::string>& environment, const std::string& name) {
   VirtualDisplay display(screen);
   if (!display.ok()) return {};
-  Resources set(display.name(), resources);
+  DesktopResources set(display.name(), resources);
   if (!set.ok()) return {};
   const std::string shot = temporaryPath(name + ".png");
   std::vector<std::string> all = environment;
@@ -107,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ScaledDesktopFullScreen, F11GoesBackToTheScaledWindow) {
   VirtualDisplay display("1920x1440");
   ASSERT_TRUE(display.ok());
-  Resources set(display.name(), "Xft.dpi:\t192\n");
+  DesktopResources set(display.name(), "Xft.dpi:\t192\n");
   ASSERT_TRUE(set.ok());
   RunningProgram program(Program, {"--fullscreen"}, display.name(),
                          {"GDK_SCALE=", "SDL_AUDIODRIVER=dummy"});

@@ -79,6 +79,21 @@ class RunningProgram {
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
                       const std::string& display, const std::vector<std::string>& environment = {});
 
+// The X resources a desktop session loads with xrdb, on the root window (Xft.dpi, say), for as
+// long as this lives: the connection that set them stays open, as Xvfb starts afresh, resources
+// gone, once its last client leaves.
+class DesktopResources {
+ public:
+  DesktopResources(const std::string& display, const std::string& text);
+  ~DesktopResources();
+  DesktopResources(const DesktopResources&) = delete;
+  DesktopResources& operator=(const DesktopResources&) = delete;
+  bool ok() const { return connection_ != nullptr; }
+
+ private:
+  void* connection_;  // Xlib's Display
+};
+
 // A decoded RGB image; empty when the file could not be read.
 struct Picture {
   int width = 0;
@@ -111,6 +126,14 @@ bool tapKey(const std::string& display, unsigned long window, const char* keysym
 // Holds a key down on the server for the given time, as a player's finger would, the window
 // given the focus first.
 bool holdKey(const std::string& display, unsigned long window, const char* keysym, double seconds);
+// Gives the keyboard's focus to nobody, as switching to another program does.
+bool takeFocusAway(const std::string& display);
+// Moves the pointer into the window and clicks there, as a player does to take it back (wine's
+// windows take the focus back that way, not when it is handed to them).
+bool clickWindow(const std::string& display, unsigned long window);
+// Holds a key down on the server with the window focused, gives the focus to nobody, lets the
+// key go there and clicks into the window again: the window never hears the release.
+bool letKeyGoElsewhere(const std::string& display, unsigned long window, const char* keysym);
 // Sends a key's press and release straight to the window, as `xdotool key --window` does.
 // Unlike pressKey, the key is never down on the server, so presses in quick succession
 // cannot be taken for a held key's auto-repeat.

@@ -1,5 +1,6 @@
 // The end-to-end tests' X client: finding the game's window, pressing its keys through XTest,
 // closing, destroying, resizing and focusing it, and reading its picture and class.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -14,6 +15,8 @@
 #include "e2e/programRunner.h"
 
 namespace {
+
+int ignoreErrors(Display*, XErrorEvent*) { return 0; }
 
 unsigned long findIn(Display* display, Window window, const std::string& title) {
   char* name = nullptr;
@@ -39,13 +42,33 @@ unsigned long findWindow(const std::string& displayName, const std::string& titl
                          double timeoutSeconds) {
   Display* display = XOpenDisplay(displayName.c_str());
   if (!display) return 0;
+  // A window may go while the tree is walked (a program opening and closing its own, as wine's
+  // do): the request about it fails, which is no reason to stop looking, nor to end the test,
+  // as Xlib's own handler would.
+  const XErrorHandler previous = XSetErrorHandler(ignoreErrors);
   unsigned long found = 0;
   for (; timeoutSeconds > 0 && !found; timeoutSeconds -= 0.05) {
     found = findIn(display, DefaultRootWindow(display), title);
     if (!found) usleep(50000);
   }
+  XSync(display, False);
+  XSetErrorHandler(previous);
   XCloseDisplay(display);
   return found;
+}
+
+DesktopResources::DesktopResources(const std::string& displayName, const std::string& text)
+    : connection_(XOpenDisplay(displayName.c_str())) {
+  Display* display = static_cast<Display*>(connection_);
+  if (display == nullptr || text.empty()) return;
+  XChangeProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER, XA_STRING, 8,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(text.data()),
+                  static_cast<int>(text.size()));
+  XSync(display, False);
+}
+
+DesktopResources::~DesktopResources() {
+  if (connection_ != nullptr) XCloseDisplay(static_cast<Display*>(connection_));
 }
 
 bool waitForDrawing(const std::string& displayName, double timeoutSeconds) {
@@ -105,6 +128,64 @@ bool holdKey(const std::string& displayName, unsigned long window, const char* k
   usleep(static_cast<useconds_t>(seconds * 1e6));
   ok = code != 0 && XTestFakeKeyEvent(display, code, False, 0) && ok;
   XSync(display, False);
+  XCloseDisplay(display);
+  return ok;
+}
+
+namespace {
+
+// Moves the pointer into the window's middle, clear of any frame drawn inside it (wine's), and
+// clicks there, as a player does to take it back.
+void clickInto(Display* display, unsigned long window) {
+  Window root = 0;
+  int x = 0;
+  int y = 0;
+  unsigned width = 0;
+  unsigned height = 0;
+  unsigned border = 0;
+  unsigned depth = 0;
+  XGetGeometry(display, window, &root, &x, &y, &width, &height, &border, &depth);
+  XWarpPointer(display, None, window, 0, 0, 0, 0, static_cast<int>(width / 2),
+               static_cast<int>(height / 2));
+  XTestFakeButtonEvent(display, 1, True, 0);
+  XTestFakeButtonEvent(display, 1, False, 0);
+  XSync(display, False);
+}
+
+}  // namespace
+
+bool takeFocusAway(const std::string& displayName) {
+  Display* display = XOpenDisplay(displayName.c_str());
+  if (!display) return false;
+  XSetInputFocus(display, None, RevertToNone, CurrentTime);
+  XSync(display, False);
+  XCloseDisplay(display);
+  return true;
+}
+
+bool clickWindow(const std::string& displayName, unsigned long window) {
+  Display* display = XOpenDisplay(displayName.c_str());
+  if (!display) return false;
+  clickInto(display, window);
+  XCloseDisplay(display);
+  return true;
+}
+
+bool letKeyGoElsewhere(const std::string& displayName, unsigned long window, const char* keysym) {
+  Display* display = XOpenDisplay(displayName.c_str());
+  if (!display) return false;
+  KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keysym));
+  XSetInputFocus(display, window, RevertToParent, CurrentTime);
+  bool ok = code != 0 && XTestFakeKeyEvent(display, code, True, 0);
+  XSync(display, False);
+  usleep(400000);
+  XSetInputFocus(display, None, RevertToNone, CurrentTime);
+  XSync(display, False);
+  usleep(300000);
+  ok = code != 0 && XTestFakeKeyEvent(display, code, False, 0) && ok;
+  XSync(display, False);
+  usleep(300000);
+  clickInto(display, window);
   XCloseDisplay(display);
   return ok;
 }

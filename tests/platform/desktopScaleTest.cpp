@@ -1,6 +1,6 @@
 // The window's size on a scaled desktop: the X resources' Xft.dpi and GDK_SCALE, and the screen
 // it has to fit, as the multiple of the game's 800 x 600 it opens at.
-#include "engine/platform/linux/desktopScale.h"
+#include "engine/platform/desktopScale.h"
 
 #include <gtest/gtest.h>
 

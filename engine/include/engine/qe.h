@@ -45,6 +45,20 @@ void qeProgram(const QeProgramInfo& program);
 // Returns gameMain's result, 2 for a bad command line, 3 for an interface mismatch.
 int qeEntryPoint(int argc, char** argv, QeGameMain gameMain, int interfaceVersion);
 
+#ifdef _WIN32
+// Windows' handle of a program's instance, as <windows.h> declares it (HINSTANCE), which the
+// game does not include.
+struct HINSTANCE__;
+
+// The entry of a windowed Windows program: WinMain hands over the four values Windows gave it,
+// unchanged. The engine reads the command line from Windows itself (in UTF-16, with the
+// program's own name; WinMain's is in the system's code page, without it) and what the program
+// is called from the program's version resource, in place of qeProgram, then starts as
+// qeEntryPoint does and returns the same statuses.
+int qeEntryPointWindows(HINSTANCE__* instance, HINSTANCE__* previousInstance, char* commandLine,
+                        int showMode, QeGameMain gameMain, int interfaceVersion);
+#endif
+
 // Registers a function the loop calls once per frame, in registration order.
 // Returns a positive handle, or 0 when the function is null or the table is full.
 int qeObjAddFnc(QeFrameFunction function);

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "engine/platform.h"
+#include "engine/platform/desktopScale.h"
 #include "engine/platform/linux/desktop.h"
-#include "engine/platform/linux/desktopScale.h"
 
 namespace engine::platform {
 namespace {

@@ -2,7 +2,8 @@
 // calls scaled (Xft.dpi of 144 or more in the X resources, or GDK_SCALE) gets the window at that
 // multiple of the size asked for, in quarter steps (1.5 at 144 dpi, 2 at 192), as large as fits
 // the screen. The picture is scaled to fit the window either way. Pure, so the rule is tested
-// without a display.
+// without a display, and shared: Windows' display scale (its dots per inch, 144 at 150 %) goes
+// by the same rule.
 #pragma once
 
 namespace engine::platform::desktop {

@@ -1,4 +1,4 @@
-#include "engine/platform/linux/desktopScale.h"
+#include "engine/platform/desktopScale.h"
 
 #include <cerrno>
 #include <climits>
