@@ -610,6 +610,9 @@ TEST(WindowsKeys, AKeyLetGoWhileAnotherWindowHasTheFocusIsLetGoInTheGame) {
   EXPECT_FALSE(last->held) << "Left is still held in the game";
 }
 
+using soundMatch::bestMatch;
+using soundMatch::Match;
+
 // --- Sound --------------------------------------------------------------------------------
 
 std::vector<double> soundSamples(const std::string& name) {
