@@ -91,7 +91,11 @@ class WineSession {
     all.insert(all.end(), args.begin(), args.end());
     return all;
   }
-  void endServer() const { runProgram(VORLANE_WINESERVER, {"-k"}, "", wineEnvironment()); }
+  // Ended, and gone, before the next session's first program starts a server of its own.
+  void endServer() const {
+    runProgram(VORLANE_WINESERVER, {"-k"}, "", wineEnvironment());
+    runProgram(VORLANE_WINESERVER, {"-w"}, "", wineEnvironment());
+  }
 
   VirtualDisplay display_;
 };
@@ -832,10 +836,10 @@ TEST(WindowsWindow, AWindowThatCannotOpenIsOneLineAndStatus1AndRecordsNothing) {
   fs::create_directories(folder);
   const std::string replay = folder + "/older.rpl";
   { std::ofstream(replay) << "an older replay"; }
-  runProgram(VORLANE_WINESERVER, {"-k"}, "", wineEnvironment());
+  for (const char* end : {"-k", "-w"}) runProgram(VORLANE_WINESERVER, {end}, "", wineEnvironment());
   ProgramRun run = runProgram(VORLANE_WINE, {Exe, "--frames", "5", "--record", replay}, "",
                               wineEnvironment({"SDL_AUDIODRIVER=dummy"}));
-  runProgram(VORLANE_WINESERVER, {"-k"}, "", wineEnvironment());
+  for (const char* end : {"-k", "-w"}) runProgram(VORLANE_WINESERVER, {end}, "", wineEnvironment());
   run.errors = withoutCarriageReturns(run.errors);
   EXPECT_EQ(run.exitStatus, 1) << run.errors;
   EXPECT_EQ(run.errors.rfind("vorlane: freeglut: ", 0), 0u) << run.errors;
