@@ -64,13 +64,14 @@ endfunction()
 # The platform's folders, each named for what it wraps: the system headers each alone may
 # include, and the other folders whose headers it may include (the ones whose functions it
 # defines: x11/ and win32/ give the freeglut desktop what freeglut does not).
-set(platform_folders freeglut x11 linux posix win32 web)
+set(platform_folders freeglut x11 linux posix win32 web rand)
 # Windows' own headers: <windows.h> and the rest of the Win32 API's that the platform includes
 # (each of them includes <windows.h> or needs it first).
 set(system_of_freeglut "GL/freeglut")
 set(system_of_x11 "X11/|GL/glx")
 set(system_of_linux "alsa/")
 set(system_of_posix "")
+set(system_of_rand "")
 set(system_of_win32 "windows\\.h|shellapi\\.h|winver\\.h|timeapi\\.h|mmsystem\\.h|io\\.h")
 set(system_of_web "emscripten|webgl/")
 set(uses_of_x11 freeglut)
