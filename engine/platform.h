@@ -141,9 +141,9 @@ bool readWholeFile(const char* path, size_t maxBytes, std::vector<unsigned char>
                    std::string& reason);
 
 // The name of the generator the C library's rand() draws from, which a replay records beside
-// its seed: a seed draws the same numbers only from the same generator. "glibc" on the desktop,
-// glibc's own, and in the browser, whose program brings glibc's generator in place of its C
-// library's (web/random.cpp). A word of letters and digits.
+// its seed: a seed draws the same numbers only from the same generator. "glibc" on every
+// platform: on Linux glibc's own, in the browser and on Windows glibc's generator, which their
+// programs bring in place of their C library's (rand/random.cpp). A word of letters and digits.
 const char* randomGenerator();
 
 // One complete log line, without its newline.

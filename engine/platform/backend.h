@@ -1,7 +1,8 @@
 // How the backend's own files reach each other: what every platform shares (sound through
 // SDL2_mixer, pads through SDL2, images and screenshots through stb, files read and written
-// whole) and what each platform gives them. Each platform's platform.cpp starts and stops the
-// parts in order and gathers their events; the parts report what happens through report().
+// whole, the events the parts report) and what each platform gives them. Each platform's
+// platform.cpp starts and stops the parts in order and gathers their events; the parts report
+// what happens through report().
 // Nothing outside engine/platform/ includes this but the platform tests and the fuzz targets,
 // which drive the pads and feed the decoders without a window.
 #pragma once
@@ -18,8 +19,17 @@ struct Mix_Chunk;
 
 namespace engine::platform::backend {
 
-// Queues an event for the next pollEvents.
+// Queues an event for the next pollEvents (backend.cpp), which hands the queue over with
+// deliverReported; forgetReported empties it, as a platform's stop does.
 void report(const Event& event);
+void deliverReported(std::vector<Event>& events);
+void forgetReported();
+
+// Starts the pads, with `startThePads` (each platform's way: the browser prepares the page's
+// pads for SDL first), and then the sound, in the one order every platform keeps; and stops
+// them.
+void startSoundAndPads(void (*startThePads)());
+void stopSoundAndPads();
 
 // The window and its GL context, each platform's own: true while they exist.
 bool windowAlive();

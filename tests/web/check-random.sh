@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks that the browser build's rand() draws glibc's numbers: a program whose rand() and
 # srand() calls sit in a library of their own, as the game's do, is linked with emcc against a
-# static archive of engine/platform/web/random.cpp and glibcRandom.cpp, as the platform's
+# static archive of engine/platform/rand/random.cpp and glibcRandom.cpp, as the platform's
 # library is, and run in node; what it draws for a table of seeds, each a new seed mid-stream,
 # must be what glibc's rand() draws for them here. Linked without the archive, on musl's own
 # rand(), the draws must differ, or the check could not tell.
@@ -59,7 +59,7 @@ c++ "${flags[@]}" "$work/main.cpp" "$work/draws.cpp" -o "$work/native" || fail "
 
 emcc "${flags[@]}" -c "$work/draws.cpp" -o "$work/draws.o"
 emar rcs "$work/libgame.a" "$work/draws.o"
-emcc "${flags[@]}" -c "$repo/engine/platform/web/random.cpp" -o "$work/random.o"
+emcc "${flags[@]}" -c "$repo/engine/platform/rand/random.cpp" -o "$work/random.o"
 emcc "${flags[@]}" -c "$repo/engine/platform/glibcRandom.cpp" -o "$work/glibcRandom.o"
 emar rcs "$work/libplatform.a" "$work/random.o" "$work/glibcRandom.o"
 for with in platform musl; do

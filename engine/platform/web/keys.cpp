@@ -2,9 +2,10 @@
 // by where they are on the keyboard (KeyboardEvent.code), as the desktop reads them; the ones
 // the game uses never reach the page, so arrows and Space do not scroll it and F11 is the
 // game's full screen.
+#include "engine/platform/keys.h"
+
 #include <emscripten/html5.h>
 
-#include <bitset>
 #include <cstring>
 
 #include "engine/platform.h"
@@ -13,64 +14,43 @@
 namespace engine::platform {
 namespace {
 
-struct KeyCode {
-  const char* code;
-  Key key;
-};
-
-constexpr KeyCode KeyCodes[] = {
+// Each key by where it is on the keyboard.
+constexpr backend::KeyRow<const char*> KeyCodes[] = {
     {"ArrowUp", Key::Up},       {"ArrowDown", Key::Down}, {"ArrowLeft", Key::Left},
     {"ArrowRight", Key::Right}, {"Space", Key::Space},    {"KeyR", Key::R},
     {"KeyP", Key::P},           {"KeyM", Key::M},         {"Pause", Key::Pause},
     {"Escape", Key::Escape},    {"F11", Key::F11},
 };
+static_assert(backend::keysIn(KeyCodes) == backend::EveryKey,
+              "a key has no row in the KeyboardEvent.code table");
 
-std::bitset<KeyCount> held;
+bool sameCode(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
 bool keyOf(const EmscriptenKeyboardEvent& event, Key& key) {
   // With Ctrl, Alt or the command key a key is the browser's (Ctrl-R reloads the page).
   if (event.ctrlKey || event.altKey || event.metaKey) return false;
-  for (const KeyCode& entry : KeyCodes) {
-    if (std::strcmp(event.code, entry.code) == 0) {
-      key = entry.key;
-      return true;
-    }
-  }
-  return false;
-}
-
-void change(Key key, bool down) {
-  const auto index = static_cast<size_t>(key);
-  if (held[index] == down) return;
-  held[index] = down;
-  Event event{down ? Event::Kind::KeyDown : Event::Kind::KeyUp};
-  event.key = key;
-  backend::report(event);
-}
-
-void releaseAll() {
-  for (int i = 0; i < KeyCount; ++i) change(static_cast<Key>(i), false);
+  return backend::keyOf(KeyCodes, static_cast<const char*>(event.code), sameCode, key);
 }
 
 EM_BOOL keyDown(int, const EmscriptenKeyboardEvent* event, void*) {
   Key key = Key::Up;
   if (!keyOf(*event, key)) return EM_FALSE;
   // A held key's repeats are no new presses, but they are the game's, not the page's.
-  if (!event->repeat) change(key, true);
+  if (!event->repeat) backend::pressKey(key);
   return EM_TRUE;
 }
 
 EM_BOOL keyUp(int, const EmscriptenKeyboardEvent* event, void*) {
   Key key = Key::Up;
   if (!keyOf(*event, key)) return EM_FALSE;
-  change(key, false);
+  backend::releaseKey(key);
   return EM_TRUE;
 }
 
 EM_BOOL focused(int type, const EmscriptenFocusEvent*, void*) {
   if (type == EMSCRIPTEN_EVENT_BLUR) {
     // A key let go over another window never comes up here.
-    releaseAll();
+    backend::releaseAllKeys();
     backend::report(Event{Event::Kind::FocusLost});
   } else {
     backend::report(Event{Event::Kind::FocusGained});
@@ -99,7 +79,6 @@ void listen(bool on) {
 }  // namespace
 
 void backend::startKeys() {
-  held.reset();
   listen(true);
   if (pageHasFocus()) report(Event{Event::Kind::FocusGained});
   EmscriptenVisibilityChangeEvent status{};
@@ -110,7 +89,7 @@ void backend::startKeys() {
 
 void backend::stopKeys() {
   listen(false);
-  held.reset();
+  releaseAllKeys();
 }
 
 }  // namespace engine::platform

@@ -2,7 +2,6 @@
 // gathered for the core, and the frames the browser calls back at its display's refresh.
 #include "engine/platform.h"
 
-#include <SDL.h>
 #include <emscripten.h>
 
 #include <vector>
@@ -12,12 +11,7 @@
 namespace engine::platform {
 namespace {
 
-struct Backend {
-  bool started = false;
-  std::vector<Event> pending;
-};
-
-Backend backendState;
+bool started = false;
 
 // The loop the browser runs: what runFrames was given.
 struct Frames {
@@ -54,31 +48,26 @@ void refresh(void*) {
 
 }  // namespace
 
-void backend::report(const Event& event) { backendState.pending.push_back(event); }
-
 // The page's standard streams are the console's, always there, and a page has no signals.
 void prepareProcess() {}
 
 bool start(int, char**, const char* programName, int, int, bool fullScreen) {
-  if (backendState.started) return true;
+  if (started) return true;
   if (!backend::openCanvas(programName, fullScreen)) return false;
-  backendState.started = true;
+  started = true;
   backend::startKeys();
-  // South is the bottom face button on every pad, whatever its label says.
-  SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
-  backend::startAudio();
-  backend::startGamepads();
+  backend::startSoundAndPads(backend::startGamepads);
   return true;
 }
 
 void stop() {
-  if (!backendState.started) return;
-  backend::stopPads();
-  backend::stopAudio();
+  if (!started) return;
+  backend::stopSoundAndPads();
   backend::releaseImages(backend::windowAlive());
   backend::stopKeys();
   backend::closeCanvas();
-  backendState = Backend{};
+  backend::forgetReported();
+  started = false;
 }
 
 void runFrames(bool (*turn)(void*), void (*ended)(void*), void* context, bool paced) {
@@ -90,8 +79,7 @@ void runFrames(bool (*turn)(void*), void (*ended)(void*), void* context, bool pa
 void pollEvents(std::vector<Event>& events) {
   backend::followPixelRatio();
   backend::pumpPads();
-  events.insert(events.end(), backendState.pending.begin(), backendState.pending.end());
-  backendState.pending.clear();
+  backend::deliverReported(events);
 }
 
 double now() { return emscripten_get_now() / 1000.0; }

@@ -1,20 +1,14 @@
-// The Linux desktop's own parts: the window and its keys through freeglut, and what freeglut
-// does not tell, through a connection of our own to the X server. Nothing outside
-// engine/platform/linux/ includes this but the platform tests.
+// X11's own parts of the Linux desktop, between the files of this folder: a connection of our
+// own to the X server, beside freeglut's, for what freeglut does not tell (the keyboard's focus,
+// the Pause key, the keymap, the window destroyed by another client, the server gone) and does
+// not set (the window's class and icon). Nothing outside engine/platform/x11/ includes this.
 #pragma once
 
-#include "engine/platform/backend.h"
+#include "engine/platform/freeglut/desktop.h"
 
 struct _XDisplay;  // NOLINT(bugprone-reserved-identifier): Xlib's own name for Display
 
 namespace engine::platform::backend {
-
-// The window (window.cpp). openWindow ends the process without a display, as start() says.
-bool openWindow(int argc, char** argv, const char* programName, int width, int height,
-                bool fullScreen);
-void closeWindow();
-// Handles the window's pending events; its callbacks report what they mean.
-void pumpWindowEvents();
 
 // Our own connection to the X server (displayWatch.cpp), opened before freeglut's, and the
 // handlers that turn the server's going away into one line and exit status 1. A display that
@@ -26,7 +20,7 @@ void watchDisplay(int argc, char** argv, const char* programName);
 // After freeglut has connected: it sets an I/O error handler of its own.
 void keepWatchingDisplay();
 void unwatchDisplay();
-// Our own connection, for reading the keymap; null when there is none.
+// Our own connection; null when there is none.
 _XDisplay* ownDisplay();
 // The screen as our own connection found it when it opened: its size in pixels, and the X
 // resources' text (the root window's RESOURCE_MANAGER, what `xrdb -query` prints), null when
@@ -52,17 +46,9 @@ bool displayGone();
 // Says that the display closed and ends the process with status 1.
 [[noreturn]] void reportDisplayClosed();
 
-// The keys (keyboard.cpp), bound once the window exists.
-void startKeyboard();
-// A key seen going down or up, from whichever connection saw it: reported when it changes
-// what is held, so a repeat or a second release is no event.
-void pressKey(Key key);
-void releaseKey(Key key);
-void stopKeyboard();
-// Lets go of every key held, as when the window closes.
-void releaseAllKeys();
-// freeglut reports no lost focus, so a key let go over another window never arrives as a
-// release: this asks the X server which keys are really down.
-void releaseKeysUpOnServer();
+// The keymap (keymap.cpp): the keys' codes on our own connection, learnt once it is open, and
+// forgotten with it.
+void learnKeymap();
+void forgetKeymap();
 
 }  // namespace engine::platform::backend

@@ -1,20 +1,17 @@
-// The window and its GL context, through freeglut on X11: opening and closing, title, size
-// (at the desktop's scale), full screen, the pointer, visibility, presenting frames.
+// The window and its GL context, through freeglut: opening and closing, title, size (at the
+// desktop's scale), full screen, the pointer, visibility, presenting frames. What freeglut does
+// not tell, the system's own folder adds (desktop.h's `os`).
 #include <GL/freeglut.h>
-#include <GL/glx.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/platform.h"
 #include "engine/platform/desktopScale.h"
-#include "engine/platform/linux/desktop.h"
+#include "engine/platform/freeglut/desktop.h"
 
 namespace engine::platform {
 namespace {
@@ -28,9 +25,7 @@ struct WindowState {
   int windowedHeight = 0;
   bool fullScreenPending = false;  // --fullscreen, until the window is on the screen
   // How many times larger than asked the desktop wants windows, and the screen they must fit.
-  double desktopScale = 1.0;
-  int screenWidth = 0;
-  int screenHeight = 0;
+  backend::os::Screen screen;
 };
 
 WindowState state;
@@ -39,16 +34,9 @@ std::string programName = "game";
 
 // freeglut calls this for errors it cannot recover from; it must not return.
 void onGlutError(const char* format, va_list args) {
-  // Whatever failed, it failed for that.
-  if (backend::displayGone()) backend::reportDisplayClosed();
   char message[512];
   std::vsnprintf(message, sizeof message, format, args);
-  // Our own connection came first; the server can still go before freeglut's.
-  if (std::strstr(message, "open display") != nullptr)
-    backend::reportNoDisplay(programName.c_str());
-  std::fprintf(stderr, "%s: freeglut: %s\n", programName.c_str(), message);
-  std::fflush(nullptr);
-  std::_Exit(1);
+  backend::os::glutFailed(programName.c_str(), message);
 }
 
 void onClose() {
@@ -65,7 +53,8 @@ void onReshape(int width, int height) {
   backend::report({Event::Kind::Redraw});
 }
 
-// freeglut reports a minimised window as hidden, and one under others as fully covered.
+// freeglut reports a minimised window as hidden, and on X11 one under others as fully covered
+// (Windows does not say when a window is covered).
 void onWindowStatus(int status) {
   const bool visible = status != GLUT_HIDDEN && status != GLUT_FULLY_COVERED;
   if (visible == state.visible) return;
@@ -73,48 +62,22 @@ void onWindowStatus(int status) {
   backend::report({visible ? Event::Kind::WindowShown : Event::Kind::WindowHidden});
 }
 
-// freeglut gives the window no class (WM_CLASS) at all, and a taskbar matches a window to its
-// desktop entry by that class: both parts are the program's own name, as the entry's
-// StartupWMClass says. Set on our own connection: freeglut's is not ours to use.
-void nameWindowClass() {
-  Display* display = backend::ownDisplay();
-  const GLXDrawable window = glXGetCurrentDrawable();
-  if (display == nullptr || window == 0) return;
-  XClassHint hint{};
-  hint.res_name = programName.data();
-  hint.res_class = programName.data();
-  XSetClassHint(display, window, &hint);
-  backend::watchWindow(window);
-  XFlush(display);
-}
-
 // The size asked for, in the desktop's own pixels: a scaled desktop's are smaller.
 double sizeMultiple(int width, int height) {
-  return desktop::windowMultiple(state.desktopScale, width, height, state.screenWidth,
-                                 state.screenHeight);
-}
-
-// From our own connection, which has opened by now.
-void readDesktopScale() {
-  const backend::ScreenSettings screen = backend::ownScreen();
-  state.desktopScale =
-      desktop::desktopScale(desktop::dpiInResources(screen.resources), std::getenv("GDK_SCALE"));
-  state.screenWidth = screen.width;
-  state.screenHeight = screen.height;
+  return desktop::windowMultiple(state.screen.scale, width, height, state.screen.width,
+                                 state.screen.height);
 }
 
 }  // namespace
 
-bool backend::windowAlive() {
-  return state.window != 0 && !state.closed && !backend::watchedWindowGone();
-}
+bool backend::windowAlive() { return state.window != 0 && !state.closed && !os::windowGone(); }
 
 bool backend::openWindow(int argc, char** argv, const char* name, int width, int height,
                          bool fullScreen) {
   programName = name != nullptr ? name : "game";
   // Must come before glutInit: without it a missing display ends the process there.
   glutInitErrorFunc(onGlutError);
-  backend::watchDisplay(argc, argv, programName.c_str());
+  os::beforeGlutInit(argc, argv, programName.c_str());
   // glutInit removes the options it knows from the array; keep the caller's intact.
   std::vector<char*> args;
   for (int i = 0; i < argc && argv != nullptr; ++i) args.push_back(argv[i]);
@@ -122,12 +85,12 @@ bool backend::openWindow(int argc, char** argv, const char* name, int width, int
   int glutArgc = static_cast<int>(args.size());
   args.push_back(nullptr);
   glutInit(&glutArgc, args.data());
-  backend::keepWatchingDisplay();
+  os::afterGlutInit();
   glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
   // No depth buffer: every camera the game draws under turns depth testing off, so one would
   // never decide a pixel, and clearing it would cost the renderer as much as the colour.
   glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA);
-  readDesktopScale();
+  state.screen = os::screen();
   const double multiple = sizeMultiple(width, height);
   glutInitWindowSize(desktop::scaledSide(width, multiple), desktop::scaledSide(height, multiple));
   state.open = true;
@@ -137,11 +100,11 @@ bool backend::openWindow(int argc, char** argv, const char* name, int width, int
     closeWindow();
     return false;
   }
-  nameWindowClass();
   glutDisplayFunc(onDisplay);
   glutReshapeFunc(onReshape);
   glutCloseFunc(onClose);
   glutWindowStatusFunc(onWindowStatus);
+  os::windowMade(programName.c_str());
   // A full-screen request made before freeglut has handled the new window's first events
   // comes to nothing, so it waits for the first turn of them.
   state.fullScreenPending = fullScreen;
@@ -152,7 +115,7 @@ void backend::closeWindow() {
   if (!state.open) return;
   if (windowAlive()) glutDestroyWindow(state.window);
   glutExit();
-  backend::unwatchDisplay();
+  os::windowClosed();
   state = WindowState{};
 }
 
@@ -165,9 +128,11 @@ void backend::pumpWindowEvents() {
   }
 }
 
+bool backend::isFullScreen() { return windowAlive() && glutGet(GLUT_FULL_SCREEN) != 0; }
+
 void toggleFullScreen() {
   if (!backend::windowAlive()) return;
-  if (glutGet(GLUT_FULL_SCREEN) == 0) {
+  if (!backend::isFullScreen()) {
     int width = 0;
     int height = 0;
     if (!windowSize(&width, &height)) return;
@@ -185,7 +150,9 @@ void toggleFullScreen() {
 }
 
 void setWindowTitle(const char* title) {
-  if (backend::windowAlive()) glutSetWindowTitle(title != nullptr ? title : "");
+  if (!backend::windowAlive()) return;
+  if (title == nullptr) title = "";
+  if (!backend::os::setTitle(title)) glutSetWindowTitle(title);
 }
 
 void setWindowSize(int width, int height) {
@@ -212,6 +179,21 @@ bool windowSize(int* width, int* height) {
   *width = reportedWidth;
   *height = reportedHeight;
   return true;
+}
+
+bool requestVsync(bool on) {
+  return backend::windowAlive() && backend::os::setSwapInterval(on ? 1 : 0);
+}
+
+bool backend::hasExtension(const char* list, const char* name) {
+  if (list == nullptr) return false;
+  const std::size_t length = std::strlen(name);
+  for (const char* at = std::strstr(list, name); at != nullptr; at = std::strstr(at + 1, name)) {
+    const bool startsWord = at == list || at[-1] == ' ';
+    const bool endsWord = at[length] == ' ' || at[length] == '\0';
+    if (startsWord && endsWord) return true;
+  }
+  return false;
 }
 
 }  // namespace engine::platform

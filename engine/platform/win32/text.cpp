@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/platform/windows/win32.h"
+#include "engine/platform/win32/win32.h"
 
 namespace engine::platform::backend {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/platform.h"
-#include "engine/platform/linux/desktop.h"
+#include "engine/platform/x11/x11.h"
 
 namespace engine::platform {
 namespace {

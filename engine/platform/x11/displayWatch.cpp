@@ -20,7 +20,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/platform/linux/desktop.h"
+#include "engine/platform/x11/x11.h"
 
 namespace engine::platform {
 namespace {

@@ -1,7 +1,7 @@
-// The Windows platform's own parts: the window and its keys through freeglut's Win32 side, and
-// what freeglut does not tell (the keyboard's focus, the Pause key, the display's scale) from
-// Windows itself; text between the engine's UTF-8 and Windows' UTF-16; where the program's words
-// go without a console. Nothing outside engine/platform/windows/ includes this.
+// Win32's own parts of the Windows platform, between the files of this folder: the window's
+// handle, text between the engine's UTF-8 and Windows' UTF-16, and where the program's words go
+// without a console. What Win32 gives the freeglut desktop is declared in freeglut/desktop.h.
+// Nothing outside engine/platform/win32/ includes this.
 #pragma once
 
 #include <string>
@@ -19,28 +19,8 @@ Function functionCast(Found found) {
   return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found));
 }
 
-// The window (window.cpp), made by freeglut, whose messages ours sees first.
-bool openWindow(int argc, char** argv, const char* programName, int width, int height,
-                bool fullScreen);
-void closeWindow();
-// The window's handle while it is open, else null.
+// The window's handle while it is open, else null (window.cpp).
 HWND__* windowHandle();
-// Handles the window's pending messages; freeglut's callbacks and ours report what they mean.
-void pumpWindowEvents();
-
-// The keys (keyboard.cpp), bound once the window exists: freeglut's key callbacks, with the
-// Pause key and the keys' real state from Windows.
-void startKeyboard();
-void stopKeyboard();
-// A key seen going down or up: reported when it changes what is held, so an auto-repeat or a
-// second release is no event.
-void pressKey(Key key);
-void releaseKey(Key key);
-// Lets go of every key held, as when the window closes.
-void releaseAllKeys();
-// A key let go while another window had the focus never reaches ours: this asks Windows which
-// of the keys held are really still down.
-void releaseKeysUpNow();
 
 // UTF-8 to UTF-16 and back (text.cpp). A string that is not valid UTF-8 (or UTF-16) gives false
 // with `reason` set: a path is never guessed at.

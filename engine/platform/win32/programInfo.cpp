@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "engine/platform.h"
-#include "engine/platform/windows/win32.h"
+#include "engine/platform/win32/win32.h"
 
 namespace engine::platform {
 

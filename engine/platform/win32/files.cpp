@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/windows/win32.h"
+#include "engine/platform/win32/win32.h"
 
 namespace engine::platform {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/platform.h"
-#include "engine/platform/windows/win32.h"
+#include "engine/platform/win32/win32.h"
 
 namespace engine::platform {
 namespace {

@@ -1,6 +1,4 @@
 // The frame just drawn, read from the back buffer before it is presented.
-#include <windows.h>
-
 #include "engine/gl.h"
 #include "engine/platform/backend.h"
 

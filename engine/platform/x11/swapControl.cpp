@@ -2,25 +2,10 @@
 // of GLX's three swap-control extensions it offers.
 #include <GL/glx.h>
 
-#include <cstring>
+#include "engine/platform/x11/x11.h"
 
-#include "engine/platform.h"
-#include "engine/platform/linux/desktop.h"
-
-namespace engine::platform {
+namespace engine::platform::backend {
 namespace {
-
-// Whole-word search in a space-separated extension list.
-bool hasExtension(const char* list, const char* name) {
-  if (list == nullptr) return false;
-  const std::size_t length = std::strlen(name);
-  for (const char* at = std::strstr(list, name); at != nullptr; at = std::strstr(at + 1, name)) {
-    const bool startsWord = at == list || at[-1] == ' ';
-    const bool endsWord = at[length] == ' ' || at[length] == '\0';
-    if (startsWord && endsWord) return true;
-  }
-  return false;
-}
 
 template <typename Function>
 Function glxFunction(const char* name) {
@@ -29,13 +14,11 @@ Function glxFunction(const char* name) {
 
 }  // namespace
 
-bool requestVsync(bool on) {
-  if (!backend::windowAlive()) return false;
+bool os::setSwapInterval(int interval) {
   Display* display = glXGetCurrentDisplay();
   const GLXDrawable drawable = glXGetCurrentDrawable();
   if (display == nullptr || drawable == 0) return false;
   const char* extensions = glXQueryExtensionsString(display, DefaultScreen(display));
-  const int interval = on ? 1 : 0;
   if (hasExtension(extensions, "GLX_EXT_swap_control")) {
     auto swapInterval = glxFunction<void (*)(Display*, GLXDrawable, int)>("glXSwapIntervalEXT");
     if (swapInterval != nullptr) {
@@ -55,4 +38,4 @@ bool requestVsync(bool on) {
   return false;
 }
 
-}  // namespace engine::platform
+}  // namespace engine::platform::backend

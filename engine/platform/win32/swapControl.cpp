@@ -2,30 +2,16 @@
 // control extension (wglSwapIntervalEXT), which the driver names in its WGL extension list.
 #include <windows.h>
 
-#include <cstring>
-
 #include "engine/gl.h"
-#include "engine/platform.h"
-#include "engine/platform/windows/win32.h"
+#include "engine/platform/freeglut/desktop.h"
+#include "engine/platform/win32/win32.h"
 
-namespace engine::platform {
+namespace engine::platform::backend {
 namespace {
-
-// Whole-word search in a space-separated extension list.
-bool hasExtension(const char* list, const char* name) {
-  if (list == nullptr) return false;
-  const std::size_t length = std::strlen(name);
-  for (const char* at = std::strstr(list, name); at != nullptr; at = std::strstr(at + 1, name)) {
-    const bool startsWord = at == list || at[-1] == ' ';
-    const bool endsWord = at[length] == ' ' || at[length] == '\0';
-    if (startsWord && endsWord) return true;
-  }
-  return false;
-}
 
 template <typename Function>
 Function wglFunction(const char* name) {
-  return backend::functionCast<Function>(wglGetProcAddress(name));
+  return functionCast<Function>(wglGetProcAddress(name));
 }
 
 // The WGL extensions, from whichever of the two calls that list them the driver has; a driver
@@ -43,11 +29,10 @@ bool offersSwapControl() {
 
 }  // namespace
 
-bool requestVsync(bool on) {
-  if (!backend::windowAlive() || wglGetCurrentContext() == nullptr) return false;
-  if (!offersSwapControl()) return false;
+bool os::setSwapInterval(int interval) {
+  if (wglGetCurrentContext() == nullptr || !offersSwapControl()) return false;
   auto swapInterval = wglFunction<BOOL(WINAPI*)(int)>("wglSwapIntervalEXT");
-  return swapInterval != nullptr && swapInterval(on ? 1 : 0) != 0;
+  return swapInterval != nullptr && swapInterval(interval) != 0;
 }
 
-}  // namespace engine::platform
+}  // namespace engine::platform::backend

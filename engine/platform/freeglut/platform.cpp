@@ -1,0 +1,46 @@
+// The freeglut desktop as a whole: its parts started and stopped in order, and their events
+// gathered for the core, which reads them once a frame.
+#include "engine/platform.h"
+
+#include "engine/platform/freeglut/desktop.h"
+
+namespace engine::platform {
+namespace {
+
+bool started = false;
+
+}  // namespace
+
+bool start(int argc, char** argv, const char* programName, int width, int height, bool fullScreen) {
+  if (started) return backend::windowAlive();
+  if (!backend::openWindow(argc, argv, programName, width, height, fullScreen)) return false;
+  started = true;
+  backend::startKeyboard();
+  backend::startSoundAndPads(backend::startPads);
+  return true;
+}
+
+void stop() {
+  if (!started) return;
+  backend::stopSoundAndPads();
+  backend::releaseImages(backend::windowAlive());
+  backend::stopKeyboard();
+  backend::closeWindow();
+  backend::forgetReported();
+  started = false;
+}
+
+void runFrames(bool (*turn)(void*), void (*)(void*), void* context, bool) {
+  while (turn(context)) {
+  }
+}
+
+void pollEvents(std::vector<Event>& events) {
+  backend::pumpWindowEvents();
+  backend::os::pumpEvents();
+  backend::releaseKeysLetGoElsewhere();
+  backend::pumpPads();
+  backend::deliverReported(events);
+}
+
+}  // namespace engine::platform
