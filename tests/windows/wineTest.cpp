@@ -431,6 +431,23 @@ TEST(WindowsCommandLine, SaysWhatTheDesktopProgramSays) {
   }
 }
 
+// Words freeglut would take for its own options are the values of the game's: here a recording
+// named -iconic, which freeglut would open minimised, a window that then never ended the run.
+TEST(WindowsCommandLine, TheWindowLibraryTakesNoneOfIt) {
+  WineSession wine;
+  ASSERT_TRUE(wine.ok());
+  const std::string recording = "-iconic";  // in the folder the test runs in, as a player's would be
+  std::remove(recording.c_str());
+  const auto running = wine.start({"--frames", "60", "--record", recording},
+                                  {"SDL_AUDIODRIVER=dummy"});
+  const ProgramRun run = running->wait(60.0);
+  EXPECT_EQ(run.exitStatus, 0) << run.errors;
+  std::ifstream recorded(recording, std::ios::binary);
+  const std::string bytes(std::istreambuf_iterator<char>(recorded), {});
+  EXPECT_GT(bytes.size(), 60u * 10u) << "not recorded";
+  std::remove(recording.c_str());
+}
+
 // --- The screens --------------------------------------------------------------------------
 
 // The README's three commands (as tests/web/siteTest.py's SCREENS).
