@@ -225,7 +225,8 @@ TEST(BadData, IntactTreeLoadsEverythingAndShowsTheTitle) {
 
 // Four valid icons of 1024 x 1024, drawn by the icon generator, at sizes named 1021 to 1024.
 void drawHugeIcons(const fs::path& icons) {
-  const fs::path generator = fs::path(Program).parent_path().parent_path() / "tools/vorlane_icongen";
+  const fs::path generator =
+      fs::path(Program).parent_path().parent_path() / "tools/vorlane_icongen";
   const ProgramRun drawn = runProgram(generator.string(), {icons.string(), "1024"}, "");
   ASSERT_EQ(drawn.exitStatus, 0) << drawn.errors;
   for (const char* side : {"1021", "1022", "1023"}) {
