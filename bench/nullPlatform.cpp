@@ -6,7 +6,7 @@
 namespace engine::platform {
 
 void prepareProcess() {}
-bool start(int, char**, const char*, int, int, bool) { return true; }
+bool start(const char*, int, int, bool) { return true; }
 void stop() {}
 void setWindowTitle(const char*) {}
 void setWindowSize(int, int) {}

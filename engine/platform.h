@@ -59,8 +59,9 @@ void prepareProcess();
 // the sound device and the game controllers. Without a display it prints one line and ends the
 // process with status 1 (the window library allows no return from there); other window failures
 // return false. Sound and pad trouble is never fatal: one log line, and the game goes on without.
-// programName names the program in those lines.
-bool start(int argc, char** argv, const char* programName, int width, int height, bool fullScreen);
+// programName names the program in those lines, and is all of the command line the window
+// library is handed: the rest is the game's options, none of them the library's.
+bool start(const char* programName, int width, int height, bool fullScreen);
 // Releases sounds, textures, pads, audio and the window.
 void stop();
 

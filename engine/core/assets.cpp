@@ -74,11 +74,12 @@ size_t rootLength(const std::string& folder) {
   return drive ? 3 : 0;
 }
 
-// A relative path taken from a folder, with its leading "../" folded into the folder so log
-// lines name the file plainly. The program's folder comes from /proc/self/exe and holds no
+// A relative path taken from a folder, with its leading "./" and "../" folded into the folder so
+// log lines name the file plainly. The program's folder comes from /proc/self/exe and holds no
 // symbolic links, so this changes no meaning (on Windows, which resolves ".." by the name
 // alone, neither does a link).
 std::string joinFolded(std::string folder, std::string text) {
+  while (text.rfind("./", 0) == 0) text = text.substr(2);
   const size_t root = rootLength(folder);
   while (text.rfind("../", 0) == 0 && root > 0) {
     size_t slash = folder.rfind('/');
@@ -101,6 +102,11 @@ void forgetLargerImages() { largerImages.clear(); }
 // moves as a whole still finds its data: the data folder stands where the build tree's root
 // stands, and the path is taken from a bin/ inside it as from the build's bin/. A file in
 // neither place is named where the build tree would have it.
+//
+// A copy that keeps its data in its own folder (the installed data folder "."; an unpacked
+// Windows zip, its img/ beside the program) reads its data there alone once that data's folder
+// is there: the build tree's place would be the folder above, outside the copy, where any file
+// of that name would take the place of its own.
 std::string resolveDataPath(const char* path) {
   std::string text = path ? path : "";
   if (text.empty() || text[0] == '/') return text;
@@ -117,10 +123,15 @@ std::string resolveDataPath(const char* path) {
   }
   std::string beside = joinFolded(programFolder, text);
   const char* installedData = program().installedData;
-  if (installedData != nullptr && !platform::fileExists(beside.c_str())) {
-    std::string installed =
-        joinFolded(joinFolded(programFolder, std::string(installedData) + "/bin"), text);
-    if (platform::fileExists(installed.c_str())) return installed;
+  if (installedData == nullptr) return beside;
+  std::string installed =
+      joinFolded(joinFolded(programFolder, std::string(installedData) + "/bin"), text);
+  if (std::string(installedData) == "." &&
+      platform::fileExists(installed.substr(0, installed.rfind('/')).c_str())) {
+    return installed;
+  }
+  if (!platform::fileExists(beside.c_str()) && platform::fileExists(installed.c_str())) {
+    return installed;
   }
   return beside;
 }

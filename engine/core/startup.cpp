@@ -148,8 +148,7 @@ int startProgram(int argc, char** argv, QeGameMain gameMain, int interfaceVersio
   }
   if (int status = prepareReplay(); status != 0) return status;
   memory::failAllocation(core.options.failAlloc);
-  if (!platform::start(argc, argv, program.name, core.width, core.height,
-                       core.options.fullScreen)) {
+  if (!platform::start(program.name, core.width, core.height, core.options.fullScreen)) {
     core.recorder.discard();
     return 1;
   }

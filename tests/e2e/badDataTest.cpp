@@ -223,6 +223,17 @@ TEST(BadData, IntactTreeLoadsEverythingAndShowsTheTitle) {
   EXPECT_GT(brightInTitleTexts(title), 2000);
 }
 
+// Four valid icons of 1024 x 1024, drawn by the icon generator, at sizes named 1021 to 1024.
+void drawHugeIcons(const fs::path& icons) {
+  const fs::path generator =
+      fs::path(Program).parent_path().parent_path() / "tools/vorlane_icongen";
+  const ProgramRun drawn = runProgram(generator.string(), {icons.string(), "1024"}, "");
+  ASSERT_EQ(drawn.exitStatus, 0) << drawn.errors;
+  for (const char* side : {"1021", "1022", "1023"}) {
+    fs::copy_file(icons / "vorlane-1024.png", icons / ("vorlane-" + std::string(side) + ".png"));
+  }
+}
+
 // The window's icon is the desktop's nicety: without it, or with one size of it damaged, the
 // window has what there is, one line says what is missing, and the game is the same.
 TEST(BadData, AMissingOrDamagedIconIsOneLineAndNothingElse) {
@@ -234,6 +245,9 @@ TEST(BadData, AMissingOrDamagedIconIsOneLineAndNothingElse) {
       {"no icons", [](const fs::path& icons) { fs::remove_all(icons); }, "icons"},
       {"a garbled size", [](const fs::path& icons) { garble(icons / "vorlane-128.png"); },
        "vorlane-128.png"},
+      // Four at the largest side an icon may have: more than one X request may carry.
+      {"four huge sizes", [](const fs::path& icons) { drawHugeIcons(icons); },
+       "vorlane-1024.png: too large for the X server"},
   };
   for (const auto& c : cases) {
     ProgramTree tree;

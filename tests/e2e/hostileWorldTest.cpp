@@ -161,6 +161,32 @@ TEST(HostileWorld, AWindowDestroyedByAnotherClientEndsTheRunAsAClose) {
   }
 }
 
+// `xkill` kills the connection that made the window, while the server lives on: that is the
+// window closed too, the last frame kept and the recording ended.
+TEST(HostileWorld, AWindowWhoseConnectionIsKilledEndsTheRunAsAClose) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.ok());
+  const std::string shot = temporaryPath("killed.png");
+  const std::string replay = temporaryPath("killed.rpl");
+  std::remove(shot.c_str());
+  std::remove(replay.c_str());
+  RunningProgram running(Program, {"--record", replay, "--screenshot", shot}, display.name(),
+                         SilentSound);
+  const unsigned long window = findWindow(display.name(), Title, 30.0);
+  ASSERT_NE(window, 0u) << "the window never appeared";
+  ASSERT_TRUE(waitForDrawing(display.name(), 30.0));
+  ASSERT_TRUE(killClient(display.name(), window));
+  const ProgramRun run = running.wait(30.0);
+  EXPECT_EQ(run.exitStatus, 0) << run.errors;
+  for (const std::string& line : lines(run.errors)) {
+    EXPECT_EQ(line.rfind("vorlane: recorded ", 0), 0u) << line;
+  }
+  EXPECT_EQ(readPicture(shot).width, 800) << "no screenshot of the last frame";
+  EXPECT_TRUE(endsWithItsEndRecord(replay)) << "no end record";
+  std::remove(shot.c_str());
+  std::remove(replay.c_str());
+}
+
 // A display that cannot be opened is said in one line, with status 1: one with no server says
 // so, and one whose server refuses the connection says what the server said.
 TEST(HostileWorld, ADisplayThatCannotBeOpenedIsSaidInOneLine) {
@@ -199,6 +225,37 @@ TEST(HostileWorld, ADisplayThatCannotBeOpenedIsSaidInOneLine) {
   }
   std::remove(serverAuth.c_str());
   std::remove(ourAuth.c_str());
+}
+
+// The command line is the game's: words that freeglut would take for its own options
+// (-display, -indirect, -geometry, -iconic) are the values of the game's, here the names of
+// recordings, and the run goes on to its end.
+TEST(HostileWorld, TheWindowLibraryTakesNoneOfTheCommandLine) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--record", "-display", "--frames", "30"},
+      {"--record", "-indirect", "--frames", "30"},
+      {"--frames", "30", "--record", "-geometry"},
+      {"--frames", "30", "--record", "-iconic"},
+  };
+  const fs::path folder = temporaryPath("freeglut-words");
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const int workingFolder = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(workingFolder, 0);
+  VirtualDisplay display;
+  ASSERT_TRUE(display.ok());
+  for (const std::vector<std::string>& args : cases) {
+    const std::string& recording = args[args[0] == "--record" ? 1 : 3];
+    SCOPED_TRACE("recording into " + recording);
+    LaunchOptions launch;
+    launch.workingFolder = workingFolder;
+    RunningProgram running(Program, args, display.name(), SilentSound, launch);
+    const ProgramRun run = running.wait(60.0);
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    EXPECT_TRUE(endsWithItsEndRecord((folder / recording).string())) << "not recorded";
+  }
+  close(workingFolder);
+  fs::remove_all(folder);
 }
 
 TEST(HostileWorld, WhatCannotBeWrittenIsReportedWithStatusFour) {

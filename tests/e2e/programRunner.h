@@ -120,6 +120,9 @@ bool closeWindow(const std::string& display, unsigned long window);
 // Destroys the window from a connection of its own, as `xdotool windowclose` or a killing
 // window manager does: without asking the program.
 bool destroyWindow(const std::string& display, unsigned long window);
+// Kills the connection of the client that made the window, as `xkill -id` does: the server and
+// the program's other connections live on.
+bool killClient(const std::string& display, unsigned long window);
 // Presses a key and lets it go on the server with no wait between, the window given the
 // focus first: both reach the program together, as a quick tap on a busy machine does.
 bool tapKey(const std::string& display, unsigned long window, const char* keysym);

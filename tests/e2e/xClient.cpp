@@ -215,6 +215,15 @@ bool destroyWindow(const std::string& displayName, unsigned long window) {
   return true;
 }
 
+bool killClient(const std::string& displayName, unsigned long window) {
+  Display* display = XOpenDisplay(displayName.c_str());
+  if (!display) return false;
+  XKillClient(display, window);
+  XSync(display, False);
+  XCloseDisplay(display);
+  return true;
+}
+
 bool sendKey(const std::string& displayName, unsigned long window, const char* keysym) {
   Display* display = XOpenDisplay(displayName.c_str());
   if (!display) return false;

@@ -22,7 +22,7 @@ namespace engine::platform {
 using fakeplatform::state;
 
 void prepareProcess() {}
-bool start(int, char**, const char*, int width, int height, bool fullScreen) {
+bool start(const char*, int width, int height, bool fullScreen) {
   state().started = state().startSucceeds;
   state().fullScreen = fullScreen;
   state().width = width;

@@ -646,6 +646,37 @@ TEST_F(Engine, DataMissingBesideTheProgramIsTakenFromTheInstalledDataFolder) {
   fs::remove_all(prefix);
 }
 
+// An unpacked copy keeps its data in its own folder: once its data's folder is there, nothing of
+// the folder above it is read, though the build tree's layout would look there first. Its
+// build tree, the data beside bin/, still finds it there.
+TEST_F(Engine, ACopyThatKeepsItsDataInItsOwnFolderReadsNothingAboveIt) {
+  namespace fs = std::filesystem;
+  std::string made = testing::TempDir() + "engine-unpacked-XXXXXX";
+  ASSERT_NE(mkdtemp(made.data()), nullptr);
+  const fs::path downloads = made;
+  const fs::path unpacked = downloads / "vorlane-1.0";
+  QeProgramInfo program;
+  program.installedData = ".";
+  qeProgram(program);
+  fs::create_directories(unpacked / "img");
+  fs::create_directories(downloads / "img");
+  std::ofstream(unpacked / "img/font.tga") << "TGA";
+  std::ofstream(downloads / "img/font.tga") << "stray";
+  std::ofstream(downloads / "img/other.tga") << "stray";
+  engine::setProgramFolder(unpacked.string());
+  EXPECT_EQ(engine::resolveDataPath("../img/font.tga"), (unpacked / "img/font.tga").string());
+  // Missing from the copy, it is missing: named in the copy, not taken from above.
+  EXPECT_EQ(engine::resolveDataPath("../img/other.tga"), (unpacked / "img/other.tga").string());
+
+  const fs::path build = downloads / "build";
+  fs::create_directories(build / "bin");
+  fs::create_directories(build / "img");
+  std::ofstream(build / "img/font.tga") << "TGA";
+  engine::setProgramFolder((build / "bin").string());
+  EXPECT_EQ(engine::resolveDataPath("../img/font.tga"), (build / "img/font.tga").string());
+  fs::remove_all(downloads);
+}
+
 TEST_F(Engine, WindowSizeFailsWithoutAWindowOrWithoutArea) {
   float w = 0, h = 0;
   EXPECT_EQ(qeGetWindowSize(&w, &h), 0);

@@ -431,6 +431,24 @@ TEST(WindowsCommandLine, SaysWhatTheDesktopProgramSays) {
   }
 }
 
+// Words freeglut would take for its own options are the values of the game's: here a recording
+// named -iconic, which freeglut would open minimised, a window that then never ended the run.
+TEST(WindowsCommandLine, TheWindowLibraryTakesNoneOfIt) {
+  WineSession wine;
+  ASSERT_TRUE(wine.ok());
+  const std::string recording =
+      "-iconic";  // in the folder the test runs in, as a player's would be
+  std::remove(recording.c_str());
+  const auto running =
+      wine.start({"--frames", "60", "--record", recording}, {"SDL_AUDIODRIVER=dummy"});
+  const ProgramRun run = running->wait(60.0);
+  EXPECT_EQ(run.exitStatus, 0) << run.errors;
+  std::ifstream recorded(recording, std::ios::binary);
+  const std::string bytes(std::istreambuf_iterator<char>(recorded), {});
+  EXPECT_GT(bytes.size(), 60u * 10u) << "not recorded";
+  std::remove(recording.c_str());
+}
+
 // --- The screens --------------------------------------------------------------------------
 
 // The README's three commands (as tests/web/siteTest.py's SCREENS).
@@ -698,6 +716,30 @@ TEST(WindowsFiles, NamesInUnicodeFromAFolderInUnicode) {
   const Picture desktop = desktopPicture(args, "title-desktop.png");
   EXPECT_EQ(differingBytes(readPicture(shot), desktop), 0u);
   fs::remove_all(folder.parent_path());
+}
+
+// An unpacked copy reads its data from its own folder alone: files of the same names in the
+// folder it was unpacked into (where the build tree's layout would look first) are not its own.
+TEST(WindowsFiles, AnUnpackedCopyReadsNothingOfTheFolderAboveIt) {
+  const fs::path downloads = temporaryPath("Downloads");
+  fs::remove_all(downloads);
+  const fs::path folder = downloads / "vorlane";
+  fs::create_directories(downloads / "img");
+  fs::copy(Package, folder, fs::copy_options::recursive);
+  // A stray font of another game, damaged for good measure.
+  std::ofstream(downloads / "img/victor28pt.tga", std::ios::binary) << "not a font";
+  WineSession wine;
+  ASSERT_TRUE(wine.ok());
+  const std::string shot = (downloads / "title.png").string();
+  std::vector<std::string> args = Screens.at("title");
+  args.insert(args.end(), {"--screenshot", windowsName(shot)});
+  const ProgramRun run =
+      wine.run(args, {"SDL_AUDIODRIVER=dummy"}, (folder / "vorlane.exe").string());
+  EXPECT_EQ(run.exitStatus, 0) << run.errors;
+  EXPECT_EQ(run.errors, "");
+  const Picture desktop = desktopPicture(Screens.at("title"), "title-desktop.png");
+  EXPECT_EQ(differingBytes(readPicture(shot), desktop), 0u);
+  fs::remove_all(downloads);
 }
 
 // What posix/files.cpp promises, by Windows' names: a device or a folder is no replay, a device

@@ -10,8 +10,7 @@
 namespace engine::platform::backend {
 
 // The window (window.cpp). openWindow ends the process without a display, as start() says.
-bool openWindow(int argc, char** argv, const char* programName, int width, int height,
-                bool fullScreen);
+bool openWindow(const char* programName, int width, int height, bool fullScreen);
 void closeWindow();
 // Handles the window's pending events; its callbacks report what they mean.
 void pumpWindowEvents();
@@ -31,10 +30,10 @@ bool hasExtension(const char* list, const char* name);
 namespace os {
 
 // Before glutInit, which must not see a display it cannot open: Linux opens a connection of
-// its own and ends the process there, with one line and status 1, when the display cannot be
-// opened (the display as the command line names it for freeglut, else the environment's).
-// After glutInit, for what freeglut changed as it connected.
-void beforeGlutInit(int argc, char** argv, const char* programName);
+// its own (to the environment's display) and ends the process there, with one line and
+// status 1, when the display cannot be opened. After glutInit, for what freeglut changed as it
+// connected.
+void beforeGlutInit(const char* programName);
 void afterGlutInit();
 // Says what freeglut could not recover from (`message`, formatted) in one line and ends the
 // process with status 1.
@@ -51,11 +50,16 @@ Screen screen();
 
 // The window freeglut has just made, its GL context current and its callbacks set: the system
 // watches it for what freeglut does not report (the keyboard's focus, the Pause key, the window
-// destroyed by another client) and names it. windowClosed comes after glutExit.
+// destroyed by another client) and names it. windowClosing comes before glutExit, and
+// windowClosed after it.
 void windowMade(const char* programName);
 void windowClosed();
 // True once another client has destroyed the window: nothing may draw to it or ask about it.
 bool windowGone();
+// Around glutExit, whose clean-up asks the system about what freeglut made there: where
+// freeglut's own connection has gone (killed while the display lives), its complaints of that
+// are hushed for the time.
+void windowClosing();
 // Sets the window's title from UTF-8 where freeglut's own call would not (Windows would take it
 // in the system's code page); false where freeglut's call serves.
 bool setTitle(const char* title);

@@ -11,9 +11,9 @@ bool started = false;
 
 }  // namespace
 
-bool start(int argc, char** argv, const char* programName, int width, int height, bool fullScreen) {
+bool start(const char* programName, int width, int height, bool fullScreen) {
   if (started) return backend::windowAlive();
-  if (!backend::openWindow(argc, argv, programName, width, height, fullScreen)) return false;
+  if (!backend::openWindow(programName, width, height, fullScreen)) return false;
   started = true;
   backend::startKeyboard();
   backend::startSoundAndPads(backend::startPads);

@@ -72,19 +72,16 @@ double sizeMultiple(int width, int height) {
 
 bool backend::windowAlive() { return state.window != 0 && !state.closed && !os::windowGone(); }
 
-bool backend::openWindow(int argc, char** argv, const char* name, int width, int height,
-                         bool fullScreen) {
+bool backend::openWindow(const char* name, int width, int height, bool fullScreen) {
   programName = name != nullptr ? name : "game";
   // Must come before glutInit: without it a missing display ends the process there.
   glutInitErrorFunc(onGlutError);
-  os::beforeGlutInit(argc, argv, programName.c_str());
-  // glutInit removes the options it knows from the array; keep the caller's intact.
-  std::vector<char*> args;
-  for (int i = 0; i < argc && argv != nullptr; ++i) args.push_back(argv[i]);
-  if (args.empty()) args.push_back(programName.data());
-  int glutArgc = static_cast<int>(args.size());
-  args.push_back(nullptr);
-  glutInit(&glutArgc, args.data());
+  os::beforeGlutInit(programName.c_str());
+  // The program's name alone: freeglut takes words of a command line for its own options
+  // (-display, -geometry, -iconic, -indirect...), which would be the values of the game's.
+  char* args[] = {programName.data(), nullptr};
+  int argCount = 1;
+  glutInit(&argCount, args);
   os::afterGlutInit();
   glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
   // No depth buffer: every camera the game draws under turns depth testing off, so one would
@@ -114,6 +111,7 @@ bool backend::openWindow(int argc, char** argv, const char* name, int width, int
 void backend::closeWindow() {
   if (!state.open) return;
   if (windowAlive()) glutDestroyWindow(state.window);
+  os::windowClosing();
   glutExit();
   os::windowClosed();
   state = WindowState{};

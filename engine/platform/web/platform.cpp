@@ -51,7 +51,7 @@ void refresh(void*) {
 // The page's standard streams are the console's, always there, and a page has no signals.
 void prepareProcess() {}
 
-bool start(int, char**, const char* programName, int, int, bool fullScreen) {
+bool start(const char* programName, int, int, bool fullScreen) {
   if (started) return true;
   if (!backend::openCanvas(programName, fullScreen)) return false;
   started = true;

@@ -105,7 +105,7 @@ HWND backend::windowHandle() { return windowAlive() ? handle : nullptr; }
 // freeglut's Windows side takes DISPLAY, which an X server on Windows (or wine) sets to an X
 // display's name, for the name of a Windows display device, and warns that it has none such.
 // The program has no use for it.
-void backend::os::beforeGlutInit(int, char**, const char*) {
+void backend::os::beforeGlutInit(const char*) {
   if (std::getenv("DISPLAY") != nullptr) _putenv("DISPLAY=");
 }
 
@@ -147,6 +147,8 @@ void backend::os::windowClosed() {
 }
 
 bool backend::os::windowGone() { return false; }
+
+void backend::os::windowClosing() {}
 
 // The title is UTF-8; freeglut's call would take it in the system's code page.
 bool backend::os::setTitle(const char* title) {

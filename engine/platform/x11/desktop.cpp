@@ -3,6 +3,8 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,10 +15,14 @@
 #include "engine/platform/x11/x11.h"
 
 namespace engine::platform::backend {
+namespace {
 
-void os::beforeGlutInit(int argc, char** argv, const char* programName) {
-  watchDisplay(argc, argv, programName);
-}
+// Standard error, while what freeglut's clean-up says goes nowhere; -1 otherwise.
+int hushedError = -1;
+
+}  // namespace
+
+void os::beforeGlutInit(const char* programName) { watchDisplay(programName); }
 
 void os::afterGlutInit() { keepWatchingDisplay(); }
 
@@ -55,15 +61,33 @@ void os::windowMade(const char* programName) {
   hint.res_class = name.data();
   XSetClassHint(display, window, &hint);
   watchWindow(window);
+  watchWindowConnection(glXGetCurrentDisplay());
   XFlush(display);
 }
 
 void os::windowClosed() {
+  if (hushedError >= 0) {
+    std::fflush(stderr);
+    dup2(hushedError, STDERR_FILENO);
+    close(hushedError);
+    hushedError = -1;
+  }
   forgetKeymap();
   unwatchDisplay();
 }
 
 bool os::windowGone() { return watchedWindowGone(); }
+
+// Mesa's and Xlib's clean-up of freeglut's connection, once it has been killed, says on standard
+// error what it cannot reach there, lines that are no news to the player: the window is gone.
+void os::windowClosing() {
+  if (!windowConnectionLost()) return;
+  std::fflush(stderr);
+  hushedError = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (hushedError >= 0 && nowhere >= 0) dup2(nowhere, STDERR_FILENO);
+  if (nowhere >= 0) close(nowhere);
+}
 
 bool os::setTitle(const char*) { return false; }
 

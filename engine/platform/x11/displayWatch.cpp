@@ -47,6 +47,9 @@ struct Watch {
   unsigned long window = 0;
   bool windowGone = false;    // destroyed, by whoever
   bool goneReported = false;  // and the Quit for it queued
+  // freeglut's connection, once its window is made: it may be killed alone (`xkill`).
+  Display* windowConnection = nullptr;
+  bool windowConnectionLost = false;
 };
 
 Watch watch;
@@ -70,8 +73,25 @@ bool backend::displayGone() {
 namespace {
 
 // Xlib calls this when a connection breaks, and would exit() after it; the exit handlers
-// that would run then reach for the display again and can crash.
-int onConnectionBroken(Display*) { backend::reportDisplayClosed(); }
+// that would run then reach for the display again and can crash. freeglut's connection may be
+// killed alone while the server and ours live on (`xkill` kills the window's client): that is
+// the window gone, as if another client had destroyed it, and the run ends as a close does.
+// Xlib then calls the connection's exit handler, which returns, and that connection's calls
+// return at once from then on.
+int onConnectionBroken(Display* display) {
+  if (display == watch.display || display != watch.windowConnection || watch.display == nullptr) {
+    backend::reportDisplayClosed();
+  }
+  // A server shutting down closes every connection: a round trip on ours tells, ending the
+  // process here through this handler when ours has gone too.
+  XSync(watch.display, False);
+  if (backend::displayGone()) backend::reportDisplayClosed();
+  watch.windowGone = true;
+  watch.windowConnectionLost = true;
+  return 0;
+}
+
+void onWindowConnectionEnded(Display*, void*) {}
 
 void onCrash(int signal) {
   if (backend::displayGone()) backend::reportDisplayClosed();
@@ -104,14 +124,6 @@ int onRequestFailed(Display* display, XErrorEvent* error) {
     return 0;
   }
   return watch.previousErrorHandler != nullptr ? watch.previousErrorHandler(display, error) : 0;
-}
-
-// The display freeglut will open: its -display option, else $DISPLAY.
-const char* displayName(int argc, char** argv) {
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (argv[i] != nullptr && std::strcmp(argv[i], "-display") == 0) return argv[i + 1];
-  }
-  return nullptr;
 }
 
 // Xlib prints a server's reason for refusing a connection to standard error itself, with
@@ -181,10 +193,11 @@ std::string reasonIn(const std::string& said) {
   std::_Exit(1);
 }
 
-void backend::watchDisplay(int argc, char** argv, const char* programName) {
+void backend::watchDisplay(const char* programName) {
   watch.displayClosed = std::string(programName) + ": the display closed\n";
   XSetIOErrorHandler(onConnectionBroken);
-  const char* name = displayName(argc, argv);
+  // The environment's, as freeglut's connection takes it.
+  const char* name = nullptr;
   std::string said;
   watch.display = openDisplayHearingWhy(name, said);
   // freeglut would only try again, and say less.
@@ -241,6 +254,14 @@ void backend::watchWindow(unsigned long window) {
 }
 
 unsigned long backend::watchedWindow() { return watch.window; }
+
+bool backend::windowConnectionLost() { return watch.windowConnectionLost; }
+
+void backend::watchWindowConnection(_XDisplay* connection) {
+  if (connection == nullptr || connection == watch.display) return;
+  watch.windowConnection = connection;
+  XSetIOErrorExitHandler(connection, onWindowConnectionEnded, nullptr);
+}
 
 bool backend::watchedWindowGone() { return watch.windowGone; }
 

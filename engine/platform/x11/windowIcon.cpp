@@ -69,11 +69,25 @@ void setWindowIcon(const char* folder, const char* name) {
   const unsigned long window = backend::watchedWindow();
   if (folder == nullptr || name == nullptr || display == nullptr || window == 0) return;
   const std::vector<std::string> files = iconFiles(folder, name);
+  // The whole property goes in one request, which the server refuses past its largest (and
+  // Xlib then ends the program): the largest sizes, last, are left out where all would not fit.
+  // Items of 32 bits are one unit of the request each, after its header of six and the big
+  // request's length.
+  long most = XExtendedMaxRequestSize(display);
+  if (most == 0) most = XMaxRequestSize(display);
+  const size_t itemsMost = most > 7 ? static_cast<size_t>(most - 7) : 0;
   std::vector<unsigned long> cardinals;
   std::string failed;
   for (const std::string& file : files) {
     std::string reason;
-    if (!appendIcon(file, cardinals, reason) && failed.empty()) failed = file + ": " + reason;
+    const size_t before = cardinals.size();
+    if (!appendIcon(file, cardinals, reason)) {
+      if (failed.empty()) failed = file + ": " + reason;
+    } else if (cardinals.size() > itemsMost) {
+      cardinals.resize(before);
+      if (failed.empty()) failed = file + ": too large for the X server, left out with any larger";
+      break;
+    }
   }
   if (files.empty()) failed = std::string("no ") + name + "-SIZE.png in " + folder;
   // One line, however many sizes are missing: the game plays the same without.

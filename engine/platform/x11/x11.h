@@ -10,11 +10,12 @@ struct _XDisplay;  // NOLINT(bugprone-reserved-identifier): Xlib's own name for 
 
 namespace engine::platform::backend {
 
-// Our own connection to the X server (displayWatch.cpp), opened before freeglut's, and the
+// Our own connection to the X server (displayWatch.cpp), opened before freeglut's on the
+// environment's display (DISPLAY), as freeglut's is, and the
 // handlers that turn the server's going away into one line and exit status 1. A display that
 // cannot be opened ends the process there, with one line and status 1: no server, or the
 // server's reason for refusing.
-void watchDisplay(int argc, char** argv, const char* programName);
+void watchDisplay(const char* programName);
 // Says that there is no X server to open and ends the process with status 1.
 [[noreturn]] void reportNoDisplay(const char* programName);
 // After freeglut has connected: it sets an I/O error handler of its own.
@@ -34,6 +35,10 @@ ScreenSettings ownScreen();
 // Watches the game's window on our own connection for what freeglut does not report: the
 // keyboard's focus coming and going, the Pause key, and the window destroyed by another client.
 void watchWindow(unsigned long window);
+// freeglut's own connection, which made the window: killed alone, as `xkill` kills a window's
+// client while the server lives on, it is the window gone, not the display.
+void watchWindowConnection(_XDisplay* connection);
+bool windowConnectionLost();
 // The game's window as watchWindow was given it; 0 before.
 unsigned long watchedWindow();
 // Reports what our own connection has seen since the last call; the window destroyed is a Quit.
