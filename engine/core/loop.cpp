@@ -215,13 +215,6 @@ void endRun(const Run& run) {
 
 }  // namespace
 
-Options& options() { return core.options; }
-const QeProgramInfo& program() { return core.program; }
-const char* invocationName() { return core.invocationName; }
-int logicalWidth() { return core.width; }
-int logicalHeight() { return core.height; }
-double pictureScale() { return core.pictureScale; }
-
 void runFrame(double frameTime) {
   core.frameTime = frameTime;
   input::startFrame();

@@ -109,6 +109,11 @@ int prepareReplay() {
 
 }  // namespace
 
+// What the start-up set, as the rest of the core reads it.
+Options& options() { return core.options; }
+const QeProgramInfo& program() { return core.program; }
+const char* invocationName() { return core.invocationName; }
+
 }  // namespace engine
 
 using engine::core;

@@ -59,6 +59,10 @@ void beginFrame() {
   }
 }
 
+int logicalWidth() { return core.width; }
+int logicalHeight() { return core.height; }
+double pictureScale() { return core.pictureScale; }
+
 }  // namespace engine
 
 using engine::core;
