@@ -85,27 +85,36 @@ windows: tools deps-windows
 
 # Every test twice: with GCC, and with Clang under AddressSanitizer and UBSan; then the program
 # under ThreadSanitizer. Warnings are errors in all three. The GCC build's tests play the
-# browser's site too, in headless Chromium, and the Windows zip in wine.
+# browser's site too, in headless Chromium, and the Windows zip in wine. Each step leaves its
+# results in its build folder, and the run ends with what ran and passed, read from them.
 test: WERROR = ON
 test: WEB_SITE = $(abspath $(WEB_BUILD))/site
 test: WINDOWS_ZIP = $(abspath $(WINDOWS_BUILD))/vorlane-$(VERSION)-windows-x86_64.zip
 test: test-fast sanitize test-threads
+	@bash tests/summarize.sh $(BUILD) $(SAN_BUILD) $(THREAD_BUILD)
 
+# ctest's JUnit file is the summary's record of each test; a failing test still fails here,
+# with its output, before any summary.
 test-fast: web windows build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	rm -f $(BUILD)/ctest-results.xml
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --output-junit ctest-results.xml
 
 sanitize: deps
 	CC=clang CXX=clang++ cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVORLANE_SANITIZE=ON \
 		-DVORLANE_WERROR=$(WERROR)
 	cmake --build $(SAN_BUILD) -j $(JOBS)
-	cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	rm -f $(SAN_BUILD)/ctest-results.xml
+	cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS) --output-junit ctest-results.xml
 
 # The program alone built with ThreadSanitizer, playing scripted games.
 test-threads: deps
 	CC=clang CXX=clang++ cmake -S . -B $(THREAD_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DVORLANE_THREAD_SANITIZE=ON -DBUILD_TESTING=OFF -DVORLANE_WERROR=$(WERROR)
 	cmake --build $(THREAD_BUILD) -j $(JOBS) --target vorlane
-	bash tests/threads/play-scripted-games.sh $(THREAD_BUILD)/bin/vorlane
+	rm -f $(THREAD_BUILD)/threads.txt
+	bash tests/threads/play-scripted-games.sh $(THREAD_BUILD)/bin/vorlane >$(THREAD_BUILD)/threads.txt \
+		|| { cat $(THREAD_BUILD)/threads.txt; exit 1; }
+	@cat $(THREAD_BUILD)/threads.txt
 
 # The habits' build folder, configured as `make build` does when it is not there yet.
 $(BUILD)/CMakeCache.txt:

@@ -1,11 +1,13 @@
 // The one interface between the engine's portable core and a platform backend: a window
 // with a GL context, the events the core reads once a frame, a clock, sound, textures, files
-// and the log. The real backend (engine/platform/) is built on freeglut, X11, SDL2_mixer and
-// stb; the tests link a scripted stand-in instead.
+// and the log. The build picks one of three real backends under engine/platform/: the Linux
+// desktop (freeglut and X11), Windows (freeglut and Win32) or the browser (emscripten and
+// WebGL), all three sharing SDL2, SDL2_mixer and stb. The tests link a scripted stand-in.
 //
 // The dependency runs one way: the core calls these functions, and a backend never calls
 // into the core. It reports what happened as events and the core decides what they mean.
-// Nothing outside engine/ and the tests' stand-in includes this.
+// Outside engine/ only the tests' and the benchmarks' stand-ins include this, and the tests
+// that drive the platform's code or its loaders on their own.
 #pragma once
 
 #include <cstddef>

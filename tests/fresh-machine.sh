@@ -3,7 +3,7 @@
 # minbase tree with git and a clone of this repository's last commit, entered with chroot. A
 # player without sudo runs the first command, is told what to run as root, runs that, runs the
 # first command again (which builds the game and stops at the missing display: there is no X
-# server in the tree), then installs the game as the README's Install and .deb sections say.
+# server in the tree), then installs the game as docs/desktop.md's Install and .deb sections say.
 #
 # Not among the tests ctest runs: it downloads about 250 MB and takes about 1.3 GB of disk.
 # Run it as root on a Debian 12 machine with debootstrap installed:
@@ -92,14 +92,14 @@ after=$(megabytes "$root")
 echo "with the packages and the build: $after MB, $((after - before)) MB more," \
   "$(megabytes "$root/home/player/vorlane/build-play") MB of it build-play/"
 
-say "the README's Install section, as the player"
+say "docs/desktop.md's Install section, as the player"
 as_player 'cd vorlane && cmake --install build-play --prefix ~/.local/vorlane > /dev/null &&
   ~/.local/vorlane/games/vorlane --version'
 
-say "the README's .deb section (lintian left out: make test brings it)"
+say "docs/desktop.md's .deb section (lintian left out: make test brings it)"
 deb=build-play/vorlane_0.1.0-1_amd64.deb
 as_player "cd vorlane && (cd build-play && cpack > /dev/null) && dpkg-deb -c $deb | wc -l"
-# As the README writes them: `su -`, since plain su keeps the player's path, without dpkg's
+# As docs/desktop.md writes them: `su -`, since plain su keeps the player's path, without dpkg's
 # /usr/sbin, and $PWD, since `su -` starts in root's home.
 # shellcheck disable=SC2016
 player_su 'su - -c "dpkg -i $PWD/'"$deb"'"'
@@ -109,4 +109,4 @@ in_tree "cd / && /usr/games/vorlane --version"
 player_su "su - -c 'dpkg -r vorlane'"
 in_tree "[ ! -e /usr/games/vorlane ]" || fail "dpkg -r left the program behind"
 
-say "everything as the README says; the tree is $root"
+say "everything as the README and docs/desktop.md say; the tree is $root"

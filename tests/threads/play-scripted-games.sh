@@ -14,9 +14,11 @@ export TSAN_OPTIONS="suppressions=$here/vorlane.supp exitcode=66"
 export LIBGL_ALWAYS_SOFTWARE=1
 
 failed=0
+runs=0
 play() {
   local name="$1"
   shift
+  runs=$((runs + 1))
   if ! env "$@" >"$work/out" 2>"$work/errors" || grep -q "ThreadSanitizer" "$work/errors"; then
     echo "FAILED: $name" >&2
     cat "$work/errors" >&2
@@ -40,5 +42,5 @@ for seed in 1 2 3; do
     --press 10:start,20:left:200,30:fire,60:fire,90:fire,120:thrust:30,200:reset,210:start
 done
 
-[ "$failed" -eq 0 ] && echo "ThreadSanitizer: no reports in 28 runs"
+[ "$failed" -eq 0 ] && echo "ThreadSanitizer: no reports in $runs runs"
 exit "$failed"
