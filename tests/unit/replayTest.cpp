@@ -192,8 +192,8 @@ TEST_F(Replay, ARecordingHoldsNoTimeItsReaderWouldRefuse) {
   const struct {
     double leap;
     bool held;
-  } cases[] = {{0.2, false}, {1.0, true}, {20.0, true}, {45.0, true}, {59.0, true},
-               {70.0, true}, {600.0, true}};
+  } cases[] = {{0.2, false}, {1.0, true},  {20.0, true}, {45.0, true},
+               {59.0, true}, {70.0, true}, {600.0, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE("stopped for " + std::to_string(c.leap) + " s");
     fresh();
