@@ -40,6 +40,7 @@ int bindTexture(const char*) { return 0; }
 std::string programFolder(const char*, std::string&) { return "."; }
 bool fileExists(const char*) { return false; }
 bool createRecording(const char*, const unsigned char*, size_t, std::string&) { return true; }
+bool mayWrite(const char*, std::string&) { return true; }
 bool appendRecording(const unsigned char*, size_t, std::string&) { return true; }
 void closeRecording() {}
 bool sameFile(const char*, const char*) { return false; }

@@ -133,6 +133,10 @@ bool fileExists(const char* path);
 // the record before it. On failure `reason` says why.
 bool createRecording(const char* path, const unsigned char* header, size_t size,
                      std::string& reason);
+// Whether an output may be written under the name, asked before the window opens: false, with
+// `reason` set, when a file there is write-protected (its permissions, a read-only attribute),
+// which no output replaces. createRecording and the screenshot's writing refuse it too.
+bool mayWrite(const char* path, std::string& reason);
 bool appendRecording(const unsigned char* bytes, size_t size, std::string& reason);
 // Closes the file; one that never had a frame was never put under its name.
 void closeRecording();

@@ -16,6 +16,10 @@ namespace {
 constexpr double ReplayWaitStepSeconds = 0.05;
 // The step the game sees after a stop when no frame came before it.
 constexpr double FirstStepSeconds = 1.0 / 60.0;
+// The longest step a live frame hands the game: a quarter of a second, fifteen frames at
+// 60 Hz, longer than any frame a busy machine draws, far shorter than a rock takes to cross
+// the field.
+constexpr double LongestLiveStepSeconds = 0.25;
 
 }  // namespace
 
@@ -65,13 +69,14 @@ double FrameSource::nextFrame(long frame) {
   return time;
 }
 
-// A live frame more than a replay's longest step after the one before can only follow a
-// stop of the whole process (SIGSTOP, a debugger: the clock does not count a suspended
-// machine). The game's clock stood still meanwhile, as for a hidden window, and the game
-// sees the step of the frame before, so what is recorded still plays.
+// A live frame long after the one before follows a stop of the whole process (SIGSTOP, a
+// laptop's lid, a debugger, a stalled machine), and no game can take such a step: rocks
+// flying in from outside would jump past the field without ever entering it. The game's clock
+// stood still meanwhile, as for a hidden window, and the game sees the step of the frame
+// before, which also keeps every step a replay can hold.
 double FrameSource::clockTime() {
   const double time = platform::now() - origin_;
-  if (time - lastTime_ <= replay::LongestStepSeconds) return time;
+  if (time - lastTime_ <= LongestLiveStepSeconds) return time;
   const double step = lastStep_ > 0.0 ? lastStep_ : FirstStepSeconds;
   holdClock(time - lastTime_ - step);
   return lastTime_ + step;

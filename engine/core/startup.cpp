@@ -102,6 +102,12 @@ bool filesApart(const Options& options) {
 int prepareReplay() {
   Options& options = core.options;
   if (!filesApart(options)) return 2;
+  std::string reason;
+  if (!options.screenshot.empty() && !platform::mayWrite(options.screenshot.c_str(), reason)) {
+    std::fprintf(stderr, "%s: cannot write a screenshot to %s: %s\n", core.program.name,
+                 options.screenshot.c_str(), reason.c_str());
+    return OutputFailedStatus;
+  }
   if (!options.replay.empty() && !readReplay(options)) return 2;
   if (!options.record.empty() && !openRecording(options)) return OutputFailedStatus;
   return 0;

@@ -88,9 +88,16 @@ bool beginRecording(const unsigned char* bytes, size_t size, std::string& reason
 
 }  // namespace
 
+bool mayWrite(const char* path, std::string& reason) {
+  if (!writeProtected(path)) return true;
+  reason = "the file is write-protected";
+  return false;
+}
+
 bool createRecording(const char* path, const unsigned char* header, size_t size,
                      std::string& reason) {
   closeRecording();
+  if (!mayWrite(path, reason)) return false;
   bool refused = false;
   OpenFile inPlace = openInPlace(path, refused, reason);
   if (refused) return false;
@@ -200,6 +207,7 @@ bool readFile(const char* path, size_t maxBytes, std::vector<unsigned char>& byt
 
 bool writeFileWhole(const char* path, const std::vector<unsigned char>& bytes,
                     std::string& reason) {
+  if (!mayWrite(path, reason)) return false;
   bool refused = false;
   OpenFile inPlace = openInPlace(path, refused, reason);
   if (refused) return false;

@@ -76,6 +76,10 @@ bool writeSome(const OpenFile& file, const unsigned char* bytes, size_t size, si
 // moved over it), and neither does what cannot be written at all, with `refused` and `reason`
 // set: a directory, a pipe nobody reads (never waited on), a name the system cannot take.
 OpenFile openInPlace(const char* path, bool& refused, std::string& reason);
+// True when a regular file is under the name and the system keeps this process from writing
+// it: its permissions, or Windows' read-only attribute. Its owner protected it, and an output
+// moved over it by rename would replace it all the same.
+bool writeProtected(const char* path);
 // Makes a new file, never one that is there already, for writing; others may read it meanwhile,
 // and it may be renamed while it is open.
 OpenFile createNew(const std::string& path, std::string& reason);

@@ -105,6 +105,50 @@ TEST(Outputs, ADiskFillingMidGameLeavesARecordingThatPlaysToItsLastWholeFrame) {
   EXPECT_EQ(played.exitStatus, 0) << played.errors;
 }
 
+// A file its owner protected from writing (chmod 444) is not replaced by an output's rename:
+// refused before the window with one line and status 4, and left as it was. As a player runs
+// it, as an ordinary user: the superuser may write anything, so a test run as root plays the
+// program as nobody.
+TEST(Outputs, AWriteProtectedFileIsRefusedBeforeTheWindowAndKept) {
+  Folder folder("write-protected");
+  fs::permissions(folder.path, fs::perms::all);
+  const fs::path recording = folder.path / "ro.rpl";
+  const fs::path shot = folder.path / "ro.png";
+  const struct {
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {{"--record", recording.string(), "--frames", "30"},
+       "vorlane: cannot record into " + recording.string() + ": the file is write-protected"},
+      {{"--screenshot", shot.string(), "--frames", "30"},
+       "vorlane: cannot write a screenshot to " + shot.string() + ": the file is write-protected"},
+  };
+  VirtualDisplay display;
+  ASSERT_TRUE(display.ok());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    for (const fs::path& file : {recording, shot}) {
+      std::ofstream(file) << "kept";
+      fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    }
+    std::string program = Program;
+    std::vector<std::string> args = c.args;
+    if (geteuid() == 0) {
+      args.insert(args.begin(), {"--reuid=nobody", "--regid=nogroup", "--clear-groups", Program});
+      program = "/usr/bin/setpriv";
+    }
+    const ProgramRun run = runProgram(program, args, display.name(), SilentSound);
+    EXPECT_EQ(run.exitStatus, 4);
+    EXPECT_EQ(lines(run.errors), std::vector<std::string>{c.line});
+    for (const fs::path& file : {recording, shot}) {
+      EXPECT_EQ(contents(file), "kept");
+      EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+                fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    }
+    EXPECT_EQ(entries(folder.path), 2) << "something was left beside them";
+  }
+}
+
 TEST(Outputs, OneFileNamedForTwoOutputsIsRefusedBeforeTheWindow) {
   Folder folder("same-file");
   const fs::path& at = folder.path;

@@ -129,10 +129,17 @@ std::string programFolder(const char*, std::string&) { return state().programFol
 // The tests that need files make real ones.
 bool fileExists(const char* path) { return access(path, F_OK) == 0; }
 
+bool mayWrite(const char* path, std::string& reason) {
+  if (state().writeProtected.count(path) == 0) return true;
+  reason = "the file is write-protected";
+  return false;
+}
+
 // As the desktop's: what was under the name stays until the first frame is written.
 bool createRecording(const char* path, const unsigned char* header, size_t size,
                      std::string& reason) {
   fakeplatform::State& fake = state();
+  if (!mayWrite(path, reason)) return false;
   if (fake.recordingWritesBeforeFull == 0) {
     reason = "No space left on device";
     return false;

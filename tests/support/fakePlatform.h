@@ -62,6 +62,8 @@ struct State {
   // Writes to a recording that succeed before every one after fails, as on a full disk;
   // < 0: they never fail.
   long recordingWritesBeforeFull = -1;
+  // Paths of files their owner protected from writing, which mayWrite refuses.
+  std::set<std::string> writeProtected;
   // Paths sameFile takes for one file besides equal ones (a link, say), either way round.
   std::set<std::pair<std::string, std::string>> sameFiles;
   // What randomGenerator() names: the tests draw from glibc's rand().

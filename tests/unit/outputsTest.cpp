@@ -80,6 +80,30 @@ TEST_F(Outputs, ARecordingWithFramesReplacesTheOlderOneAndSaysHowLongItIs) {
             "qe replay\n");
 }
 
+// A file its owner protected from writing is no output's to replace: refused before the window
+// with one line and status 4, and left as it is.
+TEST_F(Outputs, AWriteProtectedFileIsRefusedBeforeTheWindow) {
+  const struct {
+    std::vector<const char*> args;
+    const char* line;
+  } cases[] = {
+      {{"--record", "old.rpl"}, "game: cannot record into old.rpl: the file is write-protected\n"},
+      {{"--screenshot", "old.rpl"},
+       "game: cannot write a screenshot to old.rpl: the file is write-protected\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    SetUp();
+    fakeplatform::state().writeProtected = {"old.rpl"};
+    fakeplatform::state().pumpsBeforeClose = 1;  // should the run get that far
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run(c.args), engine::OutputFailedStatus);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+    EXPECT_FALSE(fakeplatform::state().started);
+    EXPECT_EQ(fakeplatform::state().files["old.rpl"], Older);
+  }
+}
+
 TEST_F(Outputs, OneFileForTwoOutputsIsRefusedBeforeTheWindow) {
   const std::vector<std::vector<const char*>> cases = {
       {"--record", "old.rpl", "--screenshot", "old.rpl"},

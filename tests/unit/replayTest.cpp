@@ -185,20 +185,36 @@ TEST_F(Replay, ACutOffRecordingPlaysToItsLastFrameAndCanGoOnLive) {
   EXPECT_EQ(seen[39].counters[QeButtonFire] % 2, 1u) << "the live key holds fire";
 }
 
-// A process stopped for ten minutes mid-game comes back to a clock held as a hidden window's
-// is, and its recording plays; a run longer than a replay can hold stops its recording, and
-// the game goes on.
+// A process stopped mid-game, for a second or ten minutes, comes back to a clock held as a
+// hidden window's is, and its recording plays; a busy frame's step is the game's as it was. A
+// run longer than a replay can hold stops its recording, and the game goes on.
 TEST_F(Replay, ARecordingHoldsNoTimeItsReaderWouldRefuse) {
-  fakeplatform::state().timeStepPerCall = 0.004;
-  clockLeaps = {{5, 600.0}};
-  EXPECT_EQ(run({"--record", "stopped.rpl", "--frames", "10"}), 0);
-  const std::vector<Seen> stopped = seen;
-  ASSERT_EQ(stopped.size(), 10u);
-  // Across the stop the game saw the step of the frame before it.
-  EXPECT_NEAR(stopped[5].time - stopped[4].time, stopped[4].time - stopped[3].time, 1e-9);
-  fresh();
-  EXPECT_EQ(run({"--replay", "stopped.rpl", "--unpaced"}), 0);
-  EXPECT_EQ(seen, stopped);
+  const struct {
+    double leap;
+    bool held;
+  } cases[] = {{0.2, false}, {1.0, true},  {20.0, true}, {45.0, true},
+               {59.0, true}, {70.0, true}, {600.0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("stopped for " + std::to_string(c.leap) + " s");
+    fresh();
+    fakeplatform::state().timeStepPerCall = 0.004;
+    clockLeaps = {{5, c.leap}};
+    EXPECT_EQ(run({"--record", "stopped.rpl", "--frames", "10"}), 0);
+    const std::vector<Seen> stopped = seen;
+    ASSERT_EQ(stopped.size(), 10u);
+    // Across a stop the game saw the step of the frame before it; across a busy frame, all of
+    // that frame's time.
+    const double step = stopped[5].time - stopped[4].time;
+    const double before = stopped[4].time - stopped[3].time;
+    if (c.held) {
+      EXPECT_NEAR(step, before, 1e-9);
+    } else {
+      EXPECT_GT(step, c.leap);
+    }
+    fresh();
+    EXPECT_EQ(run({"--replay", "stopped.rpl", "--unpaced"}), 0);
+    EXPECT_EQ(seen, stopped);
+  }
 
   fresh();
   EXPECT_EQ(run({"--record", "long.rpl", "--fixed-dt", "60", "--frames", "2190"}),

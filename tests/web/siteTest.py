@@ -635,6 +635,16 @@ def replay_changes(recording):
     return changes
 
 
+def frame_times(recording):
+    """Each frame's time in a replay's bytes, in order."""
+    body = recording[recording.index(b'\nframes\n') + 8:]
+    times, at = [], 0
+    while at < len(body) and body[at:at + 1] == b'F':
+        times.append(struct.unpack('<d', body[at + 1:at + 9])[0])
+        at += 10 + body[at + 9]
+    return times
+
+
 class Keys(unittest.TestCase):
     FIRE, THRUST, LEFT, RIGHT, START = 1, 2, 3, 4, 21
     KEYBOARD = 0
@@ -679,6 +689,39 @@ class Keys(unittest.TestCase):
             browser.gain_focus()
             self.assertTrue(self.wait_for_dimmed(browser, playing),
                             'the game went on after the tab was left')
+
+    def test_a_hidden_tab_holds_the_clock_and_its_recording_plays_on_the_desktop(self):
+        # No frames run while the tab is hidden, so its hiding and its showing come in one turn
+        # after it: the game's clock holds through the gap, and the game goes on where it was.
+        with Browser(SITE) as browser:
+            browser.open('index.html?seed=3&record=tab.rpl&screenshot=tab.png')
+            browser.wait_for('document.title === %r' % GAME_TITLE, timeout=30)
+            browser.key('Space')
+            time.sleep(0.5)
+            browser.lose_focus()
+            time.sleep(3)
+            browser.gain_focus()
+            time.sleep(0.5)
+            # Paused by the tab left; Esc ends the run from the pause.
+            browser.key('Escape')
+            browser.wait_for('window.vorlane.ended', timeout=10)
+            recording = read_page_file(browser, 'tab.rpl')
+            shot = read_page_file(browser, 'tab.png')
+        times = frame_times(recording)
+        self.assertGreater(len(times), 20)
+        steps = [later - earlier for earlier, later in zip(times, times[1:])]
+        self.assertLessEqual(max(steps), 0.25, 'a frame stepped over the hidden time')
+        with tempfile.TemporaryDirectory() as folder:
+            replay = os.path.join(folder, 'tab.rpl')
+            with open(replay, 'wb') as file:
+                file.write(recording)
+            status, errors, desktop_shot = desktop_run(['--replay', replay, '--unpaced'], folder)
+            self.assertEqual(status, 0, errors)
+            with open(desktop_shot, 'rb') as file:
+                desktop = file.read()
+        differing, most, total = differences(shot, desktop)
+        self.assertLessEqual(most, MOST_TEXT_DIFFERENCE, '%d pixels differ' % differing)
+        self.assertLessEqual(differing, MOST_DIFFERING_SHARE * total)
 
     @staticmethod
     def brightness(picture):

@@ -742,6 +742,41 @@ TEST(WindowsFiles, AnUnpackedCopyReadsNothingOfTheFolderAboveIt) {
   fs::remove_all(downloads);
 }
 
+// A read-only file (wine gives a file without write permission Windows' read-only attribute) is
+// not replaced by an output's move: refused before the window, as on the desktop, and kept.
+TEST(WindowsFiles, AReadOnlyFileIsRefusedBeforeTheWindowAndKept) {
+  const fs::path folder = temporaryPath("read-only");
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path recording = folder / "ro.rpl";
+  const fs::path shot = folder / "ro.png";
+  WineSession wine;
+  ASSERT_TRUE(wine.ok());
+  const struct {
+    const char* option;
+    fs::path file;
+    std::string line;
+  } cases[] = {
+      {"--record", recording,
+       "vorlane: cannot record into " + windowsName(recording.string()) +
+           ": the file is write-protected\n"},
+      {"--screenshot", shot,
+       "vorlane: cannot write a screenshot to " + windowsName(shot.string()) +
+           ": the file is write-protected\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option);
+    std::ofstream(c.file) << "kept";
+    fs::permissions(c.file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const ProgramRun run = wine.run({c.option, windowsName(c.file.string()), "--frames", "30"},
+                                    {"SDL_AUDIODRIVER=dummy"});
+    EXPECT_EQ(run.exitStatus, 4);
+    EXPECT_EQ(run.errors, c.line);
+    EXPECT_EQ(readAll(c.file.string()), "kept");
+  }
+  fs::remove_all(folder);
+}
+
 // What posix/files.cpp promises, by Windows' names: a device or a folder is no replay, a device
 // named for an output is written in place, two names of one file are one file whatever their
 // letters' case, and what is written takes its name whole or not at all.

@@ -84,6 +84,13 @@ bool lookAt(const char* path, FileKind& kind, std::string& reason) {
   return true;
 }
 
+bool writeProtected(const char* path) {
+  struct stat info {};
+  if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  // As the process's own user: the superuser may write anything, as everywhere else.
+  return faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0 && errno == EACCES;
+}
+
 OpenFile openToRead(const char* path, std::string& reason) {
   // Never blocking, should it have become a pipe since it was looked at.
   return opened(open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC), reason);

@@ -106,6 +106,15 @@ bool lookAt(const char* path, FileKind& kind, std::string& reason) {
   return true;
 }
 
+bool writeProtected(const char* path) {
+  std::wstring wide;
+  std::string reason;
+  if (!windowsName(path, wide, reason)) return false;
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+         (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
 OpenFile openToRead(const char* path, std::string& reason) {
   std::wstring wide;
   if (!windowsName(path, wide, reason)) return OpenFile();
