@@ -1,6 +1,6 @@
 // Pictures of the kinds the game draws, through exactly the GL calls it makes (engine/glCalls.h
 // and freeglut's wire sphere), built twice: natively on freeglut and the desktop's Mesa, and
-// with emcc on the web platform's own GL (engine/platform/web/). gl-scenes.sh runs both and
+// with emcc on the web platform's own GL (engine/platform/web/gl/). gl-scenes.sh runs both and
 // compares them pixel for pixel.
 //
 // Each scene is drawn at the game's own size, 800x600, with one-pixel lines, and in a larger

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/platform/web/glState.h"
+#include "engine/platform/web/gl/glState.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <unordered_set>
 
 #include "engine/platform.h"
-#include "engine/platform/web/glState.h"
+#include "engine/platform/web/gl/glState.h"
 
 namespace engine::web::gl {
 namespace {

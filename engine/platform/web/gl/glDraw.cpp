@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <string>
 
-#include "engine/platform/web/glState.h"
+#include "engine/platform/web/gl/glState.h"
 
 namespace engine::web::gl {
 namespace {

@@ -14,7 +14,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/platform/web/glState.h"
+#include "engine/platform/web/gl/glState.h"
 
 namespace engine::web::gl {
 namespace {
