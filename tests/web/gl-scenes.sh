@@ -34,7 +34,7 @@ export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
 warnings=(-std=c++17 -O2 -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
   -Wold-style-cast -Werror)
-web_gl=(gl.cpp glDraw.cpp glRaster.cpp wireSphere.cpp)
+web_gl=(gl.cpp glPrimitives.cpp glRaster.cpp glDraw.cpp wireSphere.cpp)
 
 echo "Building the desktop's scenes"
 g++ "${warnings[@]}" -I"$repo/engine/include" "$repo/tests/web/glScenes.cpp" \

@@ -1,12 +1,32 @@
-// The browser's fixed-function GL, the part its files share: the state GL 1.x keeps (what
-// glPushAttrib saves, the matrix stacks, the primitive being built between glBegin and glEnd),
-// and what each file gives the others. gl.cpp holds the GL calls, glRaster.cpp finds the pixels
-// the desktop's Mesa gives each line, triangle and point, glDraw.cpp draws on WebGL 1,
-// wireSphere.cpp is freeglut's wire sphere.
+// The browser's GL: the fixed-function GL 1.x the game and the engine draw with
+// (engine/glCalls.h, and freeglut's wire sphere), for a page, whose WebGL 1 has no
+// fixed-function pipeline. This header is what the module's files share: the state GL keeps,
+// and what each file gives the others.
 //
-// Everything is drawn as the desktop's Mesa (llvmpipe) draws it: vertices are transformed on the
-// CPU with Mesa's arithmetic, primitives are rasterised here by llvmpipe's rules, and WebGL is
-// handed rectangles of whole pixels, which every GPU covers alike, to colour and texture.
+// It draws the desktop's picture to the pixel. A GPU rasterises by rules of its own (where a
+// line's ends fall, how wide lines are drawn, which fraction of a pixel corners snap to:
+// SwiftShader's 1/16, llvmpipe's 1/256), so the picture is not left to the GPU: it is computed
+// on the CPU by the rules of the desktop's renderer, Mesa's llvmpipe, as Debian 12 ships it
+// (Mesa 22.3.6), and WebGL is handed only rectangles of whole pixels to fill, which every GPU
+// covers alike. What follows which of Mesa's files:
+//   - gl.cpp: the entry points and the state; glOrtho, glFrustum and the matrix products in
+//     floats as src/mesa/math/m_matrix.c computes them (matmul4).
+//   - glPrimitives.cpp: the vertices transformed as the fixed-function vertex program does
+//     (src/mesa/main/ffvertex_prog.c), the viewport as src/mesa/main/viewport.c sets it and
+//     the draw module maps to it (src/gallium/auxiliary/draw/draw_llvm.c: a fused multiply-
+//     add); glBegin's modes split into triangles as draw_decompose_tmp.h does, culled and drawn
+//     by polygon mode as draw_pipe_cull.c and draw_pipe_unfilled.c do, clipped as
+//     draw_pipe_clip.c does, against a guard band across.
+//   - glRaster.cpp: the pixels of each line (src/gallium/drivers/llvmpipe/lp_setup_line.c),
+//     triangle (lp_setup_tri.c) and point (lp_setup_point.c).
+//   - glDraw.cpp: the one file that talks to WebGL: a shader that colours and textures the
+//     rectangles, and the state WebGL keeps itself (blending, the viewport, the texture bound).
+//   - wireSphere.cpp: freeglut's wire sphere, point for point.
+// What it cannot follow: texture filtering, which the GPU does. llvmpipe filters in a fixed
+// point of its own (lp_linear_sampler.c), which a fragment shader cannot reproduce, so a
+// filtered texel (the text's edges) may come out one level in 255 apart, two at larger scales.
+//
+// tests/web/gl-scenes.sh holds the module in a browser to the desktop's pictures.
 #pragma once
 
 #include <GL/gl.h>
@@ -26,6 +46,8 @@ constexpr Matrix Identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 Matrix multiply(const Matrix& a, const Matrix& b);
 
 constexpr int MaxLights = 8;
+// The widest line Mesa's llvmpipe draws, and so what glGetFloatv says.
+constexpr GLfloat MaxLineWidth = 255.0f;
 
 // The state glPushAttrib saves, in its groups.
 struct Attributes {
@@ -87,16 +109,35 @@ struct Target {
   int left = 0, top = 0, right = -1, bottom = -1;
 };
 
+// A vertex as glVertex hands it over, with the colour and texture coordinates current then.
+struct Input {
+  GLfloat x, y, z;
+  std::array<GLubyte, 4> colour;
+  std::array<GLfloat, 2> texCoord;
+};
+
 // What glDraw.cpp draws: triangles in clip coordinates, each vertex with its colour (0 to 1)
-// and texture coordinates.
+// and texture coordinates. glRaster.cpp makes nothing but rectangles of whole pixels, each as
+// two triangles (a, b, c) and (a, c, d) of its corners a, b, c, d.
 struct DrawVertex {
   std::array<GLfloat, 4> position;
   std::array<GLfloat, 4> colour;
   std::array<GLfloat, 2> texCoord;
 };
 
-// llvmpipe's line from a to b, `width` whole pixels wide, as rectangles of whole pixels
-// appended to `out` as triangles (glRaster.cpp).
+// glPrimitives.cpp: a batch of primitives, drawn at once. Between begin and end the state and
+// the matrices stay as they were at begin.
+namespace primitives {
+// Starts a batch drawn with `state` (which it keeps a reference to) through `modelviewProjection`.
+void begin(const Attributes& state, const Matrix& modelviewProjection);
+// Adds what glBegin's `mode` makes of the vertices, in the order GL draws it.
+void add(GLenum mode, const std::vector<Input>& vertices);
+// Draws the batch.
+void end();
+}  // namespace primitives
+
+// glRaster.cpp: llvmpipe's line from a to b, `width` whole pixels wide, as rectangles of whole
+// pixels appended to `out`.
 void rasteriseLine(const Vertex& a, const Vertex& b, int width, const Target& target,
                    std::vector<DrawVertex>& out);
 // llvmpipe's filled triangle, likewise.
@@ -109,8 +150,8 @@ void rasteriseRectangle(const Vertex& a, const Vertex& b, const Vertex& c, const
 // llvmpipe's point at v, `size` whole pixels on a side, likewise.
 void rasterisePoint(const Vertex& v, int size, const Target& target, std::vector<DrawVertex>& out);
 
-// glDraw.cpp: the WebGL side. Each call first makes sure the current context has our program
-// and our state (a context made anew is given it all again).
+// glDraw.cpp: the WebGL side, the module's only door to WebGL. Each call first makes sure the
+// current context has our program and our state (a context made anew is given it all again).
 namespace draw {
 // The framebuffer's size: the current WebGL context's drawing buffer.
 bool framebufferSize(int* width, int* height);
@@ -119,6 +160,15 @@ void triangles(const std::vector<DrawVertex>& vertices, const Attributes& state)
 // Hands the state WebGL keeps itself (blending, depth, viewport, clear colour, the texture
 // bound) to the current context.
 void applyState(const Attributes& state);
+// The calls WebGL has as GL has them, for what the state here does not shadow.
+void clear(GLbitfield mask);
+void setEnabled(GLenum cap, bool on);
+void deleteTextures(GLsizei count, const GLuint* textures);
+void getFloatv(GLenum name, GLfloat* values);
+void getIntegerv(GLenum name, GLint* values);
+void pixelStorei(GLenum name, GLint value);
+void readPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
+                void* pixels);
 }  // namespace draw
 
 // A context new to us: the state takes from it what GL takes from the first context made
