@@ -69,10 +69,8 @@ Vertex transform(const Input& in, const Frame& f) {
   Vertex v;
   const Matrix& m = f.mvp;
   // Mesa's fixed-function vertex program: a multiply, then adds of each column in turn.
-  for (int i = 0; i < 4; ++i) {
-    v.clip[static_cast<size_t>(i)] =
-        in.x * m[static_cast<size_t>(i)] + in.y * m[static_cast<size_t>(4 + i)] +
-        in.z * m[static_cast<size_t>(8 + i)] + m[static_cast<size_t>(12 + i)];
+  for (size_t i = 0; i < 4; ++i) {
+    v.clip[i] = in.x * m[i] + in.y * m[4 + i] + in.z * m[8 + i] + m[12 + i];
   }
   toWindow(v, f.target);
   v.colour = in.colour;
@@ -95,7 +93,7 @@ Vertex interpolate(const Vertex& a, const Vertex& b, GLfloat t, const Target& ta
 int lineWidthInPixels(const Attributes& state) {
   // Aliased lines are as wide as the width rounded to a whole pixel (llvmpipe's rounding).
   const GLfloat width = std::clamp(state.lineWidth, 1.0f, MaxLineWidth);
-  return static_cast<int>(width + 0.5f);
+  return static_cast<int>(std::floor(width + 0.5f));
 }
 
 // The planes primitives are clipped to, as dot(plane, clip) >= 0: the near and far planes, and

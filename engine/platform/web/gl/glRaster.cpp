@@ -1,11 +1,12 @@
-// Lines, triangles and points as the desktop draws them. WebGL draws lines one pixel wide only,
-// a GPU's own rules for a line's ends differ from the desktop's, and a GPU snaps corners to its
-// own fraction of a pixel (SwiftShader's is 1/16, llvmpipe's 1/256), so every primitive is
-// rasterised here, by the rules of Mesa's llvmpipe (lp_setup_line.c: the diamond-exit rule at a
-// line's ends, widened along the minor axis; lp_setup_tri.c: half-edge functions with the
-// bottom-left fill rule of a window; both in fixed point with 8 bits under the pixel), and
-// handed to WebGL as rectangles of whole pixels: a rectangle's edges lie halfway between pixel
-// centres, so every GPU covers exactly its pixels.
+// Lines, triangles and points as the desktop draws them. WebGL's lines are one pixel wide in
+// most browsers, a GPU's own rules for a line's ends differ from the desktop's, and a GPU snaps
+// corners to its own fraction of a pixel (SwiftShader's is 1/16, llvmpipe's 1/256), so every
+// primitive is rasterised here, by the rules of Mesa's llvmpipe (lp_setup_line.c: the
+// diamond-exit rule at a line's ends, widened along the minor axis; lp_setup_tri.c: half-edge
+// functions with the bottom-left fill rule of a window; both in fixed point with 8 bits under
+// the pixel; lp_setup_point.c: a point's square of whole pixels), and handed to WebGL as
+// rectangles of whole pixels: a rectangle's edges lie halfway between pixel centres, so every
+// GPU covers exactly its pixels.
 //
 // Coordinates are llvmpipe's: window pixels with x to the right and y down from the top of the
 // framebuffer, pixel (i, j) centred on (i + 0.5, j + 0.5).
@@ -24,7 +25,7 @@ constexpr int FixedOne = 1 << FixedOrder;
 
 // llvmpipe's rounding: halves away from zero.
 int roundToInt(float f) {
-  return f >= 0.0f ? static_cast<int>(f + 0.5f) : static_cast<int>(f - 0.5f);
+  return f >= 0.0f ? static_cast<int>(std::floor(f + 0.5f)) : static_cast<int>(std::ceil(f - 0.5f));
 }
 int snap(float a) { return roundToInt(static_cast<float>(FixedOne) * a); }
 bool sign(float x) { return x >= 0; }
@@ -250,28 +251,21 @@ void rasteriseLine(const Vertex& first, const Vertex& second, int width, const T
   if (n2diff == -0.5f && dn < 0) n2diff = 0.5f;
 
   // The diamond-exit rule at the start and at the end.
-  bool drawStart, drawEnd;
-  if (std::fabs(m1diff) + std::fabs(n1diff) < 0.5f) {
-    drawStart = true;
-  } else if (sign(turn * m1diff) == sign(-turn * dm)) {
-    drawStart = false;
-  } else if (sign(-turn * n1diff) != sign(turn * dn)) {
-    drawStart = true;
-  } else {
+  const bool drawStart = [&] {
+    if (std::fabs(m1diff) + std::fabs(n1diff) < 0.5f) return true;
+    if (sign(turn * m1diff) == sign(-turn * dm)) return false;
+    if (sign(-turn * n1diff) != sign(turn * dn)) return true;
     const float crossing = fraction(n1) + m1diff * dndm;
-    drawStart = crossing < 1.0f && crossing > 0.0f;
-  }
-  if (std::fabs(m2diff) + std::fabs(n2diff) < 0.5f) {
-    drawEnd = false;
-  } else if (sign(turn * m2diff) != sign(-turn * dm)) {
-    drawEnd = false;
-  } else if (sign(-turn * n2diff) == sign(turn * dn)) {
-    drawEnd = true;
-  } else {
+    return crossing < 1.0f && crossing > 0.0f;
+  }();
+  const bool drawEnd = [&] {
+    if (std::fabs(m2diff) + std::fabs(n2diff) < 0.5f) return false;
+    if (sign(turn * m2diff) != sign(-turn * dm)) return false;
+    if (sign(-turn * n2diff) == sign(turn * dn)) return true;
     const float crossing = fraction(n2) + m2diff * dndm;
     // A y-major line's end takes the crossing on the pixel's corner too, as llvmpipe's does.
-    drawEnd = crossing < 1.0f && (crossing > 0.0f || (!xMajor && crossing == 0.0f));
-  }
+    return crossing < 1.0f && (crossing > 0.0f || (!xMajor && crossing == 0.0f));
+  }();
 
   // Whether the plain parallelogram already takes the end pixels; if not as wanted, its ends
   // move by half a pixel along the line. It is built on its ends swapped, when need be, so

@@ -21,7 +21,7 @@
 //     triangle (lp_setup_tri.c) and point (lp_setup_point.c).
 //   - glDraw.cpp: the one file that talks to WebGL: a shader that colours and textures the
 //     rectangles, and the state WebGL keeps itself (blending, the viewport, the texture bound).
-//   - wireSphere.cpp: freeglut's wire sphere, point for point.
+//   - wireSphere.cpp: the desktop's freeglut's (3.4) wire sphere, point for point.
 // What it cannot follow: texture filtering, which the GPU does. llvmpipe filters in a fixed
 // point of its own (lp_linear_sampler.c), which a fragment shader cannot reproduce, so a
 // filtered texel (the text's edges) may come out one level in 255 apart, two at larger scales.
@@ -88,9 +88,10 @@ struct Attributes {
   GLenum readBuffer = GL_BACK;
 };
 
-// A vertex once transformed: its clip coordinates for WebGL, its window coordinates as llvmpipe
-// sees them (x right and y down from the top of the framebuffer, pixel edges on whole numbers),
-// its depth in normalised device coordinates, and what it carries.
+// A vertex once transformed: its clip coordinates (which clipping goes by, and whose w gives
+// what it carries its perspective), its window coordinates as llvmpipe sees them (x right and y
+// down from the top of the framebuffer, pixel edges on whole numbers), its depth in normalised
+// device coordinates, and what it carries.
 struct Vertex {
   std::array<GLfloat, 4> clip;
   GLfloat windowX, windowY, depth;
@@ -99,7 +100,7 @@ struct Vertex {
 };
 
 // Where the picture goes: the framebuffer's size and the viewport, in llvmpipe's window
-// orientation (y down), which the line rules are written in.
+// orientation (y down), which glRaster.cpp's rules are written in.
 struct Target {
   int width = 0;
   int height = 0;
