@@ -26,7 +26,11 @@
 // point of its own (lp_linear_sampler.c), which a fragment shader cannot reproduce, so a
 // filtered texel (the text's edges) may come out one level in 255 apart, two at larger scales.
 //
-// tests/web/gl-scenes.sh holds the module in a browser to the desktop's pictures.
+// The tests draw tests/web/glScenes.cpp's scenes both ways and compare the pictures:
+// tests/web/gl-scenes.sh with the module in a browser, on the site's build
+// (Site.GlDrawsTheDesktopsPixels), and tests/web/gl-module.sh with it compiled natively, over a
+// stand-in for glDraw.cpp that fills its rectangles in memory (tests/web/webglStandIn.cpp,
+// WebGl.DrawsTheDesktopsPixelsNatively).
 #pragma once
 
 #include <GL/gl.h>
