@@ -386,54 +386,40 @@ void glGetFloatv(GLenum name, GLfloat* values) {
 }
 
 void glGetIntegerv(GLenum name, GLint* values) {
-  const auto depth = [](const std::vector<Matrix>& stack) {
-    return static_cast<GLint>(stack.size());
-  };
+  const auto one = [values](auto value) { values[0] = static_cast<GLint>(value); };
   switch (name) {
     case GL_TEXTURE_BINDING_2D:
-      values[0] = static_cast<GLint>(state.texture2DBinding);
-      return;
+      return one(state.texture2DBinding);
     case GL_VIEWPORT:
       std::copy(state.viewport.begin(), state.viewport.end(), values);
       return;
     case GL_MATRIX_MODE:
-      values[0] = static_cast<GLint>(state.matrixMode);
-      return;
+      return one(state.matrixMode);
     case GL_MODELVIEW_STACK_DEPTH:
-      values[0] = depth(modelview);
-      return;
+      return one(modelview.size());
     case GL_PROJECTION_STACK_DEPTH:
-      values[0] = depth(projection);
-      return;
+      return one(projection.size());
     case GL_MAX_MODELVIEW_STACK_DEPTH:
     case GL_MAX_PROJECTION_STACK_DEPTH:
-      values[0] = static_cast<GLint>(MaxMatrixDepth);
-      return;
+      return one(MaxMatrixDepth);
     case GL_ATTRIB_STACK_DEPTH:
-      values[0] = static_cast<GLint>(attribStack.size());
-      return;
+      return one(attribStack.size());
     case GL_MAX_ATTRIB_STACK_DEPTH:
-      values[0] = static_cast<GLint>(MaxAttribDepth);
-      return;
+      return one(MaxAttribDepth);
     case GL_CULL_FACE_MODE:
-      values[0] = static_cast<GLint>(state.cullFaceMode);
-      return;
+      return one(state.cullFaceMode);
     case GL_POLYGON_MODE:
       values[0] = static_cast<GLint>(state.polygonModeFront);
       values[1] = static_cast<GLint>(state.polygonModeBack);
       return;
     case GL_BLEND_SRC:
-      values[0] = static_cast<GLint>(state.blendSource);
-      return;
+      return one(state.blendSource);
     case GL_BLEND_DST:
-      values[0] = static_cast<GLint>(state.blendDestination);
-      return;
+      return one(state.blendDestination);
     case GL_DEPTH_FUNC:
-      values[0] = static_cast<GLint>(state.depthFunc);
-      return;
+      return one(state.depthFunc);
     case GL_READ_BUFFER:
-      values[0] = static_cast<GLint>(state.readBuffer);
-      return;
+      return one(state.readBuffer);
     default:
       draw::getIntegerv(name, values);
   }
