@@ -391,6 +391,8 @@ void glGetIntegerv(GLenum name, GLint* values) {
     case GL_TEXTURE_BINDING_2D:
       return one(state.texture2DBinding);
     case GL_VIEWPORT:
+      // Before anything else has reached the context, the first one takes its viewport from it.
+      draw::applyState(state);
       std::copy(state.viewport.begin(), state.viewport.end(), values);
       return;
     case GL_MATRIX_MODE:
