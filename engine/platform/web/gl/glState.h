@@ -30,7 +30,8 @@
 // tests/web/gl-scenes.sh with the module in a browser, on the site's build
 // (Site.GlDrawsTheDesktopsPixels), and tests/web/gl-module.sh with it compiled natively, over a
 // stand-in for glDraw.cpp that fills its rectangles in memory (tests/web/webglStandIn.cpp,
-// WebGl.DrawsTheDesktopsPixelsNatively).
+// WebGl.DrawsTheDesktopsPixelsNatively); gl-module.sh holds the answers to GL's queries after
+// tests/web/glStates.cpp's calls to the desktop's too (WebGl.KeepsTheDesktopsStateNatively).
 #pragma once
 
 #include <GL/gl.h>
