@@ -15,8 +15,9 @@
 //     (src/mesa/main/ffvertex_prog.c), the viewport as src/mesa/main/viewport.c sets it and
 //     the draw module maps to it (src/gallium/auxiliary/draw/draw_llvm.c: a fused multiply-
 //     add); glBegin's modes split into triangles as draw_decompose_tmp.h does, culled and drawn
-//     by polygon mode as draw_pipe_cull.c and draw_pipe_unfilled.c do, clipped as
-//     draw_pipe_clip.c does, against a guard band across.
+//     by polygon mode as draw_pipe_cull.c and draw_pipe_unfilled.c do, and clipped where
+//     draw_pipe_clip.c clips: to the near and far planes, across only at a guard band far
+//     outside the picture (llvmpipe itself keeps to the viewport).
 //   - glRaster.cpp: the pixels of each line (src/gallium/drivers/llvmpipe/lp_setup_line.c),
 //     triangle (lp_setup_tri.c) and point (lp_setup_point.c).
 //   - glDraw.cpp: the one file that talks to WebGL: a shader that colours and textures the
