@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The browser's GL against the desktop's: tests/web/glScenes.cpp draws the kinds of picture the
 # game makes, built once natively (freeglut and Mesa's llvmpipe, on a private Xvfb display) and
-# once with emcc on the web platform's GL (engine/platform/web/), run in headless Chromium on
+# once with emcc on the web platform's GL (engine/platform/web/gl/), run in headless Chromium on
 # SwiftShader's WebGL. Each scene's two pictures are compared pixel for pixel; the script fails
 # when they differ beyond what glScenes.cpp's tolerances allow (none but the filtering of
 # textures).
@@ -34,7 +34,7 @@ export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
 warnings=(-std=c++17 -O2 -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
   -Wold-style-cast -Werror)
-web_gl=(gl.cpp glDraw.cpp glRaster.cpp wireSphere.cpp)
+web_gl=(gl.cpp glPrimitives.cpp glRaster.cpp glDraw.cpp wireSphere.cpp)
 
 echo "Building the desktop's scenes"
 g++ "${warnings[@]}" -I"$repo/engine/include" "$repo/tests/web/glScenes.cpp" \
@@ -42,7 +42,7 @@ g++ "${warnings[@]}" -I"$repo/engine/include" "$repo/tests/web/glScenes.cpp" \
 
 echo "Building the browser's scenes"
 em++ "${warnings[@]}" -I"$repo/engine/include" -I"$repo" "$repo/tests/web/glScenes.cpp" \
-  "${web_gl[@]/#/$repo/engine/platform/web/}" "$repo/engine/platform/log.cpp" \
+  "${web_gl[@]/#/$repo/engine/platform/web/gl/}" "$repo/engine/platform/log.cpp" \
   -sMAX_WEBGL_VERSION=1 -sMIN_WEBGL_VERSION=1 -sSINGLE_FILE=1 -sALLOW_MEMORY_GROWTH=1 \
   -sMINIFY_HTML=0 --shell-file "$repo/tests/web/glScenes.html" -o "$work/glScenes.html"
 

@@ -1,7 +1,8 @@
 // Pictures of the kinds the game draws, through exactly the GL calls it makes (engine/glCalls.h
-// and freeglut's wire sphere), built twice: natively on freeglut and the desktop's Mesa, and
-// with emcc on the web platform's own GL (engine/platform/web/). gl-scenes.sh runs both and
-// compares them pixel for pixel.
+// and freeglut's wire sphere), built three ways: natively on freeglut and the desktop's Mesa;
+// with emcc on the web platform's own GL (engine/platform/web/gl/), for a browser; and natively
+// on that GL over webglStandIn.cpp, a stand-in for WebGL and freeglut. gl-scenes.sh compares the
+// browser's pictures with the desktop's pixel for pixel, gl-module.sh the native module's.
 //
 // Each scene is drawn at the game's own size, 800x600, with one-pixel lines, and in a larger
 // window letterboxed as the engine does (the picture scaled by 1.6, the lines as wide as that),
@@ -118,6 +119,21 @@ void drawLines() {
                 y = 160.4f + static_cast<float>(i % 5) * 0.23f;
     glVertex2f(x, y);
     glVertex2f(x + 0.3f * static_cast<float>(i % 4), y + 0.2f * static_cast<float>(i % 3));
+  }
+  // Down and up pixel edges and pixel centres, across and along, their ends at fractions of a
+  // pixel: ends on a pixel's corner, and on its edges.
+  const float ends[] = {0.0f, 0.25f, 0.5f, 0.79f, 0.9f};
+  for (int i = 0; i < 20; ++i) {
+    const float x = 562.0f + static_cast<float>(i) * 11.0f + (i % 4 == 3 ? 0.5f : 0.0f);
+    const float y0 = 176.0f + ends[i % 5], y1 = 198.0f + ends[(i + 2) % 5];
+    glVertex2f(x, i % 2 ? y1 : y0);
+    glVertex2f(x, i % 2 ? y0 : y1);
+  }
+  for (int i = 0; i < 7; ++i) {
+    const float y = 528.0f + static_cast<float>(i) * 8.0f + (i % 4 == 3 ? 0.5f : 0.0f);
+    const float x0 = 565.0f + ends[i % 5], x1 = 640.0f + ends[(i + 3) % 5];
+    glVertex2f(i % 2 ? x1 : x0, y);
+    glVertex2f(i % 2 ? x0 : x1, y);
   }
   glEnd();
 

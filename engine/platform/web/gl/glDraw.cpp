@@ -1,7 +1,8 @@
-// The WebGL side of the browser's fixed-function GL: one shader program that draws triangles
-// with a colour, or a texture modulated by that colour or in its place, and the state WebGL
-// keeps itself, handed over only when it changes. A context made anew (the page's canvas lost
-// and restored, say) is given the program and the whole state again.
+// The WebGL side of the browser's fixed-function GL, the only file of it that calls WebGL: one
+// shader program that draws the rectangles glRaster.cpp makes with a colour, or a texture
+// modulated by that colour or in its place; the state WebGL keeps itself, handed over only when
+// it changes; and the calls WebGL has as GL has them. A context made anew (the page's canvas
+// lost and restored, say) is given the program and the whole state again.
 #include <GL/gl.h>
 #include <emscripten/html5.h>
 #include <webgl/webgl1.h>
@@ -9,7 +10,7 @@
 #include <cstddef>
 #include <string>
 
-#include "engine/platform/web/glState.h"
+#include "engine/platform/web/gl/glState.h"
 
 namespace engine::web::gl {
 namespace {
@@ -179,6 +180,19 @@ void triangles(const std::vector<DrawVertex>& vertices, const Attributes& s) {
                           static_cast<GLsizeiptr>(vertices.size() * sizeof(DrawVertex)),
                           vertices.data(), GL_STREAM_DRAW);
   emscripten_glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+}
+
+void clear(GLbitfield mask) { emscripten_glClear(mask); }
+void setEnabled(GLenum cap, bool on) { enable(cap, on); }
+void deleteTextures(GLsizei count, const GLuint* textures) {
+  emscripten_glDeleteTextures(count, textures);
+}
+void getFloatv(GLenum name, GLfloat* values) { emscripten_glGetFloatv(name, values); }
+void getIntegerv(GLenum name, GLint* values) { emscripten_glGetIntegerv(name, values); }
+void pixelStorei(GLenum name, GLint value) { emscripten_glPixelStorei(name, value); }
+void readPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
+                void* pixels) {
+  emscripten_glReadPixels(x, y, width, height, format, type, pixels);
 }
 
 }  // namespace draw

@@ -1,4 +1,4 @@
-// freeglut's wire sphere for the browser, line for line the one the desktop's freeglut 3.x
+// freeglut's wire sphere for the browser, line for line the one the desktop's freeglut (3.4)
 // draws: the same points, computed with the same roundings, in the same order (a strip down
 // each slice from the top pole to the bottom, then a loop round each stack), so that the
 // picture is the same.
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/platform/web/glState.h"
+#include "engine/platform/web/gl/glState.h"
 
 namespace {
 

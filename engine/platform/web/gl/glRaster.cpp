@@ -1,11 +1,12 @@
-// Lines, triangles and points as the desktop draws them. WebGL draws lines one pixel wide only,
-// a GPU's own rules for a line's ends differ from the desktop's, and a GPU snaps corners to its
-// own fraction of a pixel (SwiftShader's is 1/16, llvmpipe's 1/256), so every primitive is
-// rasterised here, by the rules of Mesa's llvmpipe (lp_setup_line.c: the diamond-exit rule at a
-// line's ends, widened along the minor axis; lp_setup_tri.c: half-edge functions with the
-// bottom-left fill rule of a window; both in fixed point with 8 bits under the pixel), and
-// handed to WebGL as rectangles of whole pixels: a rectangle's edges lie halfway between pixel
-// centres, so every GPU covers exactly its pixels.
+// Lines, triangles and points as the desktop draws them. WebGL's lines are one pixel wide in
+// most browsers, a GPU's own rules for a line's ends differ from the desktop's, and a GPU snaps
+// corners to its own fraction of a pixel (SwiftShader's is 1/16, llvmpipe's 1/256), so every
+// primitive is rasterised here, by the rules of Mesa's llvmpipe (lp_setup_line.c: the
+// diamond-exit rule at a line's ends, widened along the minor axis; lp_setup_tri.c: half-edge
+// functions with the bottom-left fill rule of a window; both in fixed point with 8 bits under
+// the pixel; lp_setup_point.c: a point's square of whole pixels), and handed to WebGL as
+// rectangles of whole pixels: a rectangle's edges lie halfway between pixel centres, so every
+// GPU covers exactly its pixels.
 //
 // Coordinates are llvmpipe's: window pixels with x to the right and y down from the top of the
 // framebuffer, pixel (i, j) centred on (i + 0.5, j + 0.5).
@@ -14,7 +15,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/platform/web/glState.h"
+#include "engine/platform/web/gl/glState.h"
 
 namespace engine::web::gl {
 namespace {
@@ -24,7 +25,7 @@ constexpr int FixedOne = 1 << FixedOrder;
 
 // llvmpipe's rounding: halves away from zero.
 int roundToInt(float f) {
-  return f >= 0.0f ? static_cast<int>(f + 0.5f) : static_cast<int>(f - 0.5f);
+  return f >= 0.0f ? static_cast<int>(std::floor(f + 0.5f)) : static_cast<int>(std::ceil(f - 0.5f));
 }
 int snap(float a) { return roundToInt(static_cast<float>(FixedOne) * a); }
 bool sign(float x) { return x >= 0; }
@@ -194,194 +195,146 @@ void makePlanes(const int* x, const int* y, int count, Plane* planes) {
   }
 }
 
+// The pixels inside a closed outline of `count` fixed-point corners (four at the most), turning
+// the way llvmpipe's triangles do, found a row at a time (or a column, when not `rows`).
+void appendOutline(const int* x, const int* y, int count, bool rows, const Target& target,
+                   const Planes& carried, std::vector<DrawVertex>& out) {
+  Plane planes[4];
+  makePlanes(x, y, count, planes);
+  const auto [minX, maxX] = std::minmax_element(x, x + count);
+  const auto [minY, maxY] = std::minmax_element(y, y + count);
+  appendRuns(planes, count, rows, floorDivide(*minX, FixedOne), floorDivide(*minY, FixedOne),
+             floorDivide(*maxX, FixedOne) + 1, floorDivide(*maxY, FixedOne) + 1, target, carried,
+             out);
+}
+
+// Corners of a filled primitive in fixed point, rounded half to even, as llvmpipe's SSE code
+// rounds them.
+void snapCorners(const Vertex* const* v, int count, int* x, int* y) {
+  for (int i = 0; i < count; ++i) {
+    x[i] = static_cast<int>(std::nearbyint((v[i]->windowX - 0.5f) * static_cast<float>(FixedOne)));
+    y[i] = static_cast<int>(std::nearbyint((v[i]->windowY - 0.5f) * static_cast<float>(FixedOne)));
+  }
+}
+
+// Twice the signed area of the first three corners: negative when they turn clockwise on the
+// window.
+int64_t turning(const int* x, const int* y) {
+  return int64_t{x[0] - x[1]} * (y[2] - y[0]) - int64_t{x[2] - x[0]} * (y[0] - y[1]);
+}
+
 }  // namespace
 
 void rasteriseLine(const Vertex& first, const Vertex& second, int width, const Target& target,
                    std::vector<DrawVertex>& out) {
   // Ported from llvmpipe's try_setup_line (non-rectangular lines, half-pixel centres).
-  const float v1x = first.windowX, v1y = first.windowY;
-  const float v2x = second.windowX, v2y = second.windowY;
-  float dx = v1x - v2x;
-  float dy = v1y - v2y;
+  const float dx = first.windowX - second.windowX;
+  const float dy = first.windowY - second.windowY;
   if (dx * dx + dy * dy == 0) return;
-
-  constexpr float PixelOffset = 0.5f;
-  float xOffset = 0, yOffset = 0, xOffsetEnd = 0, yOffsetEnd = 0;
-  float x1diff = v1x - std::floor(v1x) - 0.5f;
-  float y1diff = v1y - std::floor(v1y) - 0.5f;
-  float x2diff = v2x - std::floor(v2x) - 0.5f;
-  float y2diff = v2y - std::floor(v2y) - 0.5f;
-  const int fixedWidth = std::max(1, width) * FixedOne;
-  bool drawStart, drawEnd;
-  // The vertices the parallelogram is built on, swapped so that one runs the same way always.
-  float ax = v1x, ay = v1y, bx = v2x, by = v2y;
-  int x[4], y[4];
   const bool xMajor = std::fabs(dx) >= std::fabs(dy);
-  if (xMajor) {
-    const float dydx = dy / dx;
-    if (y2diff == -0.5f && dy < 0) y2diff = 0.5f;
-    // The diamond-exit rule at the start and at the end.
-    if (std::fabs(x1diff) + std::fabs(y1diff) < 0.5f) {
-      drawStart = true;
-    } else if (sign(x1diff) == sign(-dx)) {
-      drawStart = false;
-    } else if (sign(-y1diff) != sign(dy)) {
-      drawStart = true;
-    } else {
-      const float crossing = fraction(v1y) + x1diff * dydx;
-      drawStart = crossing < 1.0f && crossing > 0.0f;
-    }
-    if (std::fabs(x2diff) + std::fabs(y2diff) < 0.5f) {
-      drawEnd = false;
-    } else if (sign(x2diff) != sign(-dx)) {
-      drawEnd = false;
-    } else if (sign(-y2diff) == sign(dy)) {
-      drawEnd = true;
-    } else {
-      const float crossing = fraction(v2y) + x2diff * dydx;
-      drawEnd = crossing < 1.0f && crossing > 0.0f;
-    }
-    // Whether the plain parallelogram already takes the end pixels; if not as wanted, its ends
-    // move by half a pixel along the line.
-    const bool willDrawStart = sign(-x1diff) != sign(dx);
-    const bool willDrawEnd = (sign(x2diff) == sign(-dx)) || x2diff == 0;
-    if (dx < 0) {
-      std::swap(ax, bx);
-      std::swap(ay, by);
-      if (willDrawStart != drawStart) {
-        xOffsetEnd = static_cast<float>(-x1diff - 0.5);
-        yOffsetEnd = xOffsetEnd * dydx;
-      }
-      if (willDrawEnd != drawEnd) {
-        xOffset = static_cast<float>(-x2diff - 0.5);
-        yOffset = xOffset * dydx;
-      }
-    } else {
-      if (willDrawStart != drawStart) {
-        xOffset = static_cast<float>(-x1diff + 0.5);
-        yOffset = xOffset * dydx;
-      }
-      if (willDrawEnd != drawEnd) {
-        xOffsetEnd = static_cast<float>(-x2diff + 0.5);
-        yOffsetEnd = xOffsetEnd * dydx;
-      }
-    }
-    x[0] = x[3] = snap(ax + xOffset - PixelOffset);
-    x[1] = x[2] = snap(bx + xOffsetEnd - PixelOffset);
-    y[0] = snap(ay + yOffset - PixelOffset) - fixedWidth / 2;
-    y[1] = snap(by + yOffsetEnd - PixelOffset) - fixedWidth / 2;
-    y[2] = snap(by + yOffsetEnd - PixelOffset) + fixedWidth / 2;
-    y[3] = snap(ay + yOffset - PixelOffset) + fixedWidth / 2;
+
+  // llvmpipe has the rules twice, for x-major and y-major lines, each the other's mirror image:
+  // here they are written once, along the major axis and across it. A y-major line's rules are
+  // an x-major line's with the axes swapped and the major axis turned round (`turn`), which
+  // turns the signs of the differences along it; the differences themselves are taken from the
+  // window coordinates as they are, a pixel's centre and its edges where they were.
+  const auto along = [xMajor](const Vertex& v) { return xMajor ? v.windowX : v.windowY; };
+  const auto across = [xMajor](const Vertex& v) { return xMajor ? v.windowY : v.windowX; };
+  const float turn = xMajor ? 1.0f : -1.0f;
+  const float m1 = along(first), n1 = across(first), m2 = along(second), n2 = across(second);
+  const float dm = xMajor ? dx : dy, dn = xMajor ? dy : dx;
+  const float dndm = dn / dm;  // dm is never 0: the major axis is the longer
+  // How far each end lies from its pixel's centre, along and across.
+  const auto fromCentre = [](float f) { return f - std::floor(f) - 0.5f; };
+  const float m1diff = fromCentre(m1), n1diff = fromCentre(n1), m2diff = fromCentre(m2);
+  float n2diff = fromCentre(n2);
+  if (n2diff == -0.5f && dn < 0) n2diff = 0.5f;
+
+  // The diamond-exit rule at the start and at the end.
+  const bool drawStart = [&] {
+    if (std::fabs(m1diff) + std::fabs(n1diff) < 0.5f) return true;
+    if (sign(turn * m1diff) == sign(-turn * dm)) return false;
+    if (sign(-turn * n1diff) != sign(turn * dn)) return true;
+    const float crossing = fraction(n1) + m1diff * dndm;
+    return crossing < 1.0f && crossing > 0.0f;
+  }();
+  const bool drawEnd = [&] {
+    if (std::fabs(m2diff) + std::fabs(n2diff) < 0.5f) return false;
+    if (sign(turn * m2diff) != sign(-turn * dm)) return false;
+    if (sign(-turn * n2diff) == sign(turn * dn)) return true;
+    const float crossing = fraction(n2) + m2diff * dndm;
+    // A y-major line's end takes the crossing on the pixel's corner too, as llvmpipe's does.
+    return crossing < 1.0f && (crossing > 0.0f || (!xMajor && crossing == 0.0f));
+  }();
+
+  // Whether the plain parallelogram already takes the end pixels; if not as wanted, its ends
+  // move by half a pixel along the line. It is built on its ends swapped, when need be, so
+  // that it runs the same way always.
+  const bool willDrawStart = sign(-turn * m1diff) != sign(turn * dm);
+  const bool willDrawEnd = (sign(turn * m2diff) == sign(-turn * dm)) || m2diff == 0;
+  float am = m1, an = n1, bm = m2, bn = n2;
+  float offset = 0, offsetEnd = 0;  // along the line, at a and at b
+  if (turn * dm < 0) {
+    std::swap(am, bm);
+    std::swap(an, bn);
+    if (willDrawStart != drawStart) offsetEnd = static_cast<float>(-m1diff - turn * 0.5);
+    if (willDrawEnd != drawEnd) offset = static_cast<float>(-m2diff - turn * 0.5);
   } else {
-    const float dxdy = dx / dy;
-    if (x2diff == -0.5f && dx < 0) x2diff = 0.5f;
-    if (std::fabs(x1diff) + std::fabs(y1diff) < 0.5f) {
-      drawStart = true;
-    } else if (sign(-y1diff) == sign(dy)) {
-      drawStart = false;
-    } else if (sign(x1diff) != sign(-dx)) {
-      drawStart = true;
-    } else {
-      const float crossing = fraction(v1x) + y1diff * dxdy;
-      drawStart = crossing < 1.0f && crossing > 0.0f;
-    }
-    if (std::fabs(x2diff) + std::fabs(y2diff) < 0.5f) {
-      drawEnd = false;
-    } else if (sign(-y2diff) != sign(dy)) {
-      drawEnd = false;
-    } else if (sign(x2diff) == sign(-dx)) {
-      drawEnd = true;
-    } else {
-      const float crossing = fraction(v2x) + y2diff * dxdy;
-      drawEnd = crossing < 1.0f && crossing >= 0.0f;
-    }
-    const bool willDrawStart = sign(y1diff) == sign(dy);
-    const bool willDrawEnd = (sign(-y2diff) == sign(dy)) || y2diff == 0;
-    if (dy > 0) {
-      std::swap(ax, bx);
-      std::swap(ay, by);
-      if (willDrawStart != drawStart) {
-        yOffsetEnd = static_cast<float>(-y1diff + 0.5);
-        xOffsetEnd = yOffsetEnd * dxdy;
-      }
-      if (willDrawEnd != drawEnd) {
-        yOffset = static_cast<float>(-y2diff + 0.5);
-        xOffset = yOffset * dxdy;
-      }
-    } else {
-      if (willDrawStart != drawStart) {
-        yOffset = static_cast<float>(-y1diff - 0.5);
-        xOffset = yOffset * dxdy;
-      }
-      if (willDrawEnd != drawEnd) {
-        yOffsetEnd = static_cast<float>(-y2diff - 0.5);
-        xOffsetEnd = yOffsetEnd * dxdy;
-      }
-    }
-    x[0] = snap(ax + xOffset - PixelOffset) - fixedWidth / 2;
-    x[1] = snap(bx + xOffsetEnd - PixelOffset) - fixedWidth / 2;
-    x[2] = snap(bx + xOffsetEnd - PixelOffset) + fixedWidth / 2;
-    x[3] = snap(ax + xOffset - PixelOffset) + fixedWidth / 2;
-    y[0] = y[3] = snap(ay + yOffset - PixelOffset);
-    y[1] = y[2] = snap(by + yOffsetEnd - PixelOffset);
+    if (willDrawStart != drawStart) offset = static_cast<float>(-m1diff + turn * 0.5);
+    if (willDrawEnd != drawEnd) offsetEnd = static_cast<float>(-m2diff + turn * 0.5);
+  }
+
+  // The parallelogram's corners in fixed point: its ends' along the line, each end widened
+  // across it.
+  constexpr float PixelOffset = 0.5f;
+  const int fixedWidth = std::max(1, width) * FixedOne;
+  const int aAlong = snap(am + offset - PixelOffset);
+  const int bAlong = snap(bm + offsetEnd - PixelOffset);
+  const float offsetAcross = offset * dndm, offsetEndAcross = offsetEnd * dndm;
+  const int aAcross = snap(an + offsetAcross - PixelOffset);
+  const int bAcross = snap(bn + offsetEndAcross - PixelOffset);
+  const int corners[4][2] = {{aAlong, aAcross - fixedWidth / 2},
+                             {bAlong, bAcross - fixedWidth / 2},
+                             {bAlong, bAcross + fixedWidth / 2},
+                             {aAlong, aAcross + fixedWidth / 2}};
+  int x[4], y[4];
+  for (size_t i = 0; i < 4; ++i) {
+    x[i] = corners[i][xMajor ? 0 : 1];
+    y[i] = corners[i][xMajor ? 1 : 0];
   }
 
   // Its pixels: a run along the major axis in each row (x-major) or column (y-major) it crosses.
-  const auto [minX, maxX] = std::minmax({x[0], x[1], x[2], x[3]});
-  const auto [minY, maxY] = std::minmax({y[0], y[1], y[2], y[3]});
-  Plane planes[4];
-  makePlanes(x, y, 4, planes);
-  appendRuns(planes, 4, xMajor, floorDivide(minX, FixedOne), floorDivide(minY, FixedOne),
-             floorDivide(maxX, FixedOne) + 1, floorDivide(maxY, FixedOne) + 1, target,
-             linePlanes(first, second, xMajor), out);
+  appendOutline(x, y, 4, xMajor, target, linePlanes(first, second, xMajor), out);
 }
 
 void rasteriseTriangle(const Vertex& v0, const Vertex& v1, const Vertex& v2, const Target& target,
                        std::vector<DrawVertex>& out) {
-  // Ported from llvmpipe's triangle setup: corners in fixed point (rounded half to even, as its
-  // SSE code does), turned counter-clockwise, three half-edge functions.
+  // Ported from llvmpipe's triangle setup: corners in fixed point, turned counter-clockwise,
+  // three half-edge functions.
   const Vertex* v[3] = {&v0, &v1, &v2};
   int x[3], y[3];
-  for (int i = 0; i < 3; ++i) {
-    x[i] = static_cast<int>(std::nearbyint((v[i]->windowX - 0.5f) * static_cast<float>(FixedOne)));
-    y[i] = static_cast<int>(std::nearbyint((v[i]->windowY - 0.5f) * static_cast<float>(FixedOne)));
-  }
-  const int64_t area = int64_t{x[0] - x[1]} * (y[2] - y[0]) - int64_t{x[2] - x[0]} * (y[0] - y[1]);
+  snapCorners(v, 3, x, y);
+  const int64_t area = turning(x, y);
   if (area == 0) return;
   if (area < 0) {
     std::swap(x[0], x[1]);
     std::swap(y[0], y[1]);
   }
-  Plane planes[3];
-  makePlanes(x, y, 3, planes);
-  const auto [minX, maxX] = std::minmax({x[0], x[1], x[2]});
-  const auto [minY, maxY] = std::minmax({y[0], y[1], y[2]});
-  appendRuns(planes, 3, true, floorDivide(minX, FixedOne), floorDivide(minY, FixedOne),
-             floorDivide(maxX, FixedOne) + 1, floorDivide(maxY, FixedOne) + 1, target,
-             trianglePlanes(v0, v1, v2), out);
+  appendOutline(x, y, 3, true, target, trianglePlanes(v0, v1, v2), out);
 }
 
 void rasteriseRectangle(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d,
                         const Target& target, std::vector<DrawVertex>& out) {
   const Vertex* v[4] = {&a, &b, &c, &d};
   int x[4], y[4];
-  for (int i = 0; i < 4; ++i) {
-    x[i] = static_cast<int>(std::nearbyint((v[i]->windowX - 0.5f) * static_cast<float>(FixedOne)));
-    y[i] = static_cast<int>(std::nearbyint((v[i]->windowY - 0.5f) * static_cast<float>(FixedOne)));
-  }
-  const int64_t area = int64_t{x[0] - x[1]} * (y[2] - y[0]) - int64_t{x[2] - x[0]} * (y[0] - y[1]);
+  snapCorners(v, 4, x, y);
+  const int64_t area = turning(x, y);
   if (area == 0) return;
   if (area < 0) {
     std::swap(x[0], x[2]);
     std::swap(y[0], y[2]);
   }
-  Plane planes[4];
-  makePlanes(x, y, 4, planes);
-  const auto [minX, maxX] = std::minmax({x[0], x[1], x[2], x[3]});
-  const auto [minY, maxY] = std::minmax({y[0], y[1], y[2], y[3]});
-  appendRuns(planes, 4, true, floorDivide(minX, FixedOne), floorDivide(minY, FixedOne),
-             floorDivide(maxX, FixedOne) + 1, floorDivide(maxY, FixedOne) + 1, target,
-             trianglePlanes(a, b, d), out);
+  appendOutline(x, y, 4, true, target, trianglePlanes(a, b, d), out);
 }
 
 void rasterisePoint(const Vertex& v, int size, const Target& target, std::vector<DrawVertex>& out) {
