@@ -5,7 +5,7 @@
 
 #if defined(__EMSCRIPTEN__)
 // The browser has no GLUT and no GL 1.x of its own: the engine's web platform defines these
-// calls on WebGL (engine/platform/web/gl.cpp, wireSphere.cpp), declared by GL's own header.
+// calls on WebGL (engine/platform/web/gl/), declared by GL's own header.
 #include <GL/gl.h>
 #ifdef __cplusplus
 extern "C" {
