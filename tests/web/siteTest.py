@@ -166,6 +166,17 @@ def rows_differences(ra, rb):
     return differing, most
 
 
+def desktop_refusal(name, data):
+    """The line the desktop program refuses the replay `name`, holding `data`, with."""
+    with tempfile.TemporaryDirectory() as folder:
+        with open(os.path.join(folder, name), 'wb') as file:
+            file.write(data)
+        desktop = subprocess.run([PROGRAM, '--replay', name], cwd=folder, capture_output=True,
+                                 text=True, timeout=30, check=False)
+    assert desktop.returncode == 2, desktop.stderr
+    return desktop.stderr.strip()
+
+
 class SiteFolder:
     """The built site with extra files beside it (replays to fetch), in a temporary folder."""
 
@@ -301,6 +312,29 @@ class Replays(unittest.TestCase):
                 self.assertIn('cannot play the replay ' + name, run['errors'][0])
                 fetched = [r for r in requests if not r.startswith('GET /index.html')]
                 self.assertFalse([r for r in fetched if 'x.rpl' in r or 'passwd' in r], requests)
+
+    def test_an_option_given_twice_counts_by_its_last_value_as_on_the_command_line(self):
+        # The page offers the file the program wrote, which is the last one named.
+        for kind, first, last in (('record', 'a.rpl', 'b.rpl'), ('screenshot', 'a.png', 'b.png')):
+            with self.subTest(option=kind):
+                with Browser(SITE) as browser:
+                    browser.open('index.html?frames=5&%s=%s&%s=%s' % (kind, first, kind, last))
+                    browser.wait_for('window.vorlane.ended', timeout=30)
+                    run = browser.evaluate('window.vorlane')
+                    offered = browser.evaluate('document.getElementById("save").download')
+                    written = read_page_file(browser, last)
+                self.assertEqual(run['status'], 0, run['errors'])
+                self.assertIsNotNone(written)
+                self.assertEqual(offered, last)
+        # The page fetches the replay the program plays.
+        damaged = b'qe replay\nformat 2\n'
+        with SiteFolder({'last.rpl': damaged}) as site, Browser(site) as browser:
+            browser.open('index.html?replay=first.rpl&replay=last.rpl')
+            browser.wait_for('window.vorlane.ended', timeout=30)
+            run = browser.evaluate('window.vorlane')
+            requests = browser.server.requests()
+        self.assertEqual(run['errors'], [desktop_refusal('last.rpl', damaged)])
+        self.assertFalse([r for r in requests if r.startswith('GET /first.rpl')], requests)
 
 
 class Page(unittest.TestCase):

@@ -6,7 +6,8 @@
 //
 // Each parameter is the program's option of that name: `name=value` is --name value, a bare
 // `name` is --name (and a name of one letter a short option: `h` is -h). The program parses
-// them as it parses its command line.
+// them as it parses its command line, where an option given twice takes its last value: so does
+// the page, for the files it fetches and offers.
 "use strict";
 
 (function () {
@@ -19,6 +20,12 @@
   // sounds: where the sounds came from, "store" (kept from an earlier visit) or "drawn".
   const run = { output: [], errors: [], ended: false, status: null, sounds: null };
   window.vorlane = run;
+
+  // The value of an option as the program reads it, the last given, or null.
+  function option(name) {
+    const values = params.getAll(name);
+    return values.length === 0 ? null : values[values.length - 1];
+  }
 
   const args = [];
   for (const [name, value] of params) {
@@ -50,7 +57,7 @@
   }
 
   function fetchReplay() {
-    const name = params.get("replay");
+    const name = option("replay");
     if (name === null || name === "") return;
     const place = replayPath(name);
     if (place === null) {
@@ -120,8 +127,8 @@
   }
 
   // What the run wrote and named by option, offered as a file to save.
-  function offer(option) {
-    const name = params.get(option);
+  function offer(kind) {
+    const name = option(kind);
     if (name === null || name === "") return;
     let bytes;
     try {
@@ -129,7 +136,7 @@
     } catch (error) {
       return;
     }
-    const type = option === "screenshot" ? "image/png" : "application/octet-stream";
+    const type = kind === "screenshot" ? "image/png" : "application/octet-stream";
     if (save.href) URL.revokeObjectURL(save.href);
     save.href = URL.createObjectURL(new Blob([bytes], { type: type }));
     save.download = name.substring(name.lastIndexOf("/") + 1);
