@@ -166,11 +166,15 @@ def rows_differences(ra, rb):
     return differing, most
 
 
-def desktop_refusal(name, data):
-    """The line the desktop program refuses the replay `name`, holding `data`, with."""
+def desktop_refusal(name, data=None):
+    """The line the desktop program refuses the replay `name` with: a file holding `data`, or a
+    folder when there is no data."""
     with tempfile.TemporaryDirectory() as folder:
-        with open(os.path.join(folder, name), 'wb') as file:
-            file.write(data)
+        if data is None:
+            os.makedirs(os.path.join(folder, name), exist_ok=True)
+        else:
+            with open(os.path.join(folder, name), 'wb') as file:
+                file.write(data)
         desktop = subprocess.run([PROGRAM, '--replay', name], cwd=folder, capture_output=True,
                                  text=True, timeout=30, check=False)
     assert desktop.returncode == 2, desktop.stderr
@@ -300,7 +304,10 @@ class Replays(unittest.TestCase):
         self.assertEqual(shown, desktop.stderr.strip())
 
     def test_a_replay_from_elsewhere_is_not_fetched(self):
-        for name in ('http://example.invalid/x.rpl', '../x.rpl', '/etc/passwd'):
+        # Escaped dots and a backslash are dots and a slash to the browser: the name is held to
+        # the address it makes of them.
+        for name in ('http://example.invalid/x.rpl', '../x.rpl', '/etc/passwd', '%2e%2e/x.rpl',
+                     '.%2e/x.rpl', '..\\x.rpl'):
             with self.subTest(name=name):
                 with Browser(SITE) as browser:
                     browser.open('index.html?replay=' + urllib.parse.quote(name, safe=''))
@@ -312,6 +319,19 @@ class Replays(unittest.TestCase):
                 self.assertIn('cannot play the replay ' + name, run['errors'][0])
                 fetched = [r for r in requests if not r.startswith('GET /index.html')]
                 self.assertFalse([r for r in fetched if 'x.rpl' in r or 'passwd' in r], requests)
+
+    def test_a_replay_named_by_a_folder_is_refused_with_the_desktops_line(self):
+        with SiteFolder({'a b/one.rpl': b'qe replay\n'}) as site:
+            for name in ('.', './', 'a b/'):
+                with self.subTest(name=name):
+                    with Browser(site) as browser:
+                        browser.open('index.html?replay=' + urllib.parse.quote(name, safe=''))
+                        browser.wait_for('window.vorlane.ended', timeout=30)
+                        run = browser.evaluate('window.vorlane')
+                        shown = browser.evaluate('document.getElementById("message").textContent')
+                        self.assertEqual(browser.errors(), [])
+                    line = desktop_refusal(name)
+                    self.assertEqual((run['status'], run['errors'], shown), (2, [line], line))
 
     def test_an_option_given_twice_counts_by_its_last_value_as_on_the_command_line(self):
         # The page offers the file the program wrote, which is the last one named.

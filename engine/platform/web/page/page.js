@@ -46,23 +46,42 @@
     message.focus({ preventScroll: true });
   }
 
-  // A replay is a file of this site, named relative to the page; it is put at that path in
-  // the program's file system. Anything else (another site, a path out of the page's folder)
-  // is refused as the program refuses a replay it cannot read.
-  function replayPath(name) {
-    const url = new URL(name, location.href);
-    const inside = url.origin === location.origin && !name.startsWith("/") &&
-      !/(^|\/)\.\.(\/|$)/.test(name) && !/^[a-z][a-z0-9+.-]*:/i.test(name);
-    return inside ? { url: url.href, path: "/" + name } : null;
+  // The page's folder, from which replays are named.
+  const pageFolder = location.pathname.substring(0, location.pathname.lastIndexOf("/") + 1);
+
+  // A replay is a file of this site, in the page's folder or below it, named relative to the
+  // page; it is put at that path in the program's file system. The name is held to the address
+  // the browser makes of it, which must be in the page's folder and spell that very path, so
+  // that nothing in the name (an escaped dot, a backslash, a '?') reads otherwise to the browser
+  // than to the program. Returns where to fetch it and where to put it, or why it is refused,
+  // in the program's words where it has some.
+  function replayPlace(name) {
+    const last = name.substring(name.lastIndexOf("/") + 1);
+    if (last === "" || last === "." || last === "..") return { refused: "a directory, not a file" };
+    let named = null;
+    let url = null;
+    try {
+      url = new URL(name, location.href);
+      if (url.origin === location.origin && url.search === "" && url.hash === "" &&
+          url.pathname.startsWith(pageFolder)) {
+        named = decodeURIComponent(url.pathname.substring(pageFolder.length));
+      }
+    } catch (error) {
+      named = null;
+    }
+    if (named !== name) {
+      return { refused: "only a file of this site, named from the page's folder, can be played" };
+    }
+    return { url: url.href, path: "/" + name };
   }
 
   function fetchReplay() {
     const name = option("replay");
     if (name === null || name === "") return;
-    const place = replayPath(name);
-    if (place === null) {
-      refused(program + ": cannot play the replay " + name +
-        ": only a file of this site, named from the page's folder, can be played");
+    const cannot = (why) => refused(program + ": cannot play the replay " + name + ": " + why);
+    const place = replayPlace(name);
+    if (place.refused) {
+      cannot(place.refused);
       return;
     }
     Module.addRunDependency("replay");
@@ -72,9 +91,14 @@
       .then((bytes) => {
         // A missing file is left missing: the program says so in its own words.
         if (bytes !== null) {
-          const folder = place.path.substring(0, place.path.lastIndexOf("/"));
-          if (folder !== "") Module.FS.mkdirTree(folder);
-          Module.FS.writeFile(place.path, new Uint8Array(bytes));
+          try {
+            const folder = place.path.substring(0, place.path.lastIndexOf("/"));
+            if (folder !== "") Module.FS.mkdirTree(folder);
+            Module.FS.writeFile(place.path, new Uint8Array(bytes));
+          } catch (error) {
+            cannot("the page cannot keep it under that name");
+            return;
+          }
         }
         Module.removeRunDependency("replay");
       });
