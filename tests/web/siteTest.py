@@ -18,6 +18,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 import urllib.parse
@@ -167,11 +168,13 @@ def rows_differences(ra, rb):
 
 
 def desktop_refusal(name, data=None):
-    """The line the desktop program refuses the replay `name` with: a file holding `data`, or a
-    folder when there is no data."""
+    """The line the desktop program refuses the replay `name` with: a file holding `data` (a
+    sparse file of that many bytes when it is a number), or a folder when there is no data."""
     with tempfile.TemporaryDirectory() as folder:
         if data is None:
             os.makedirs(os.path.join(folder, name), exist_ok=True)
+        elif isinstance(data, int):
+            os.truncate(os.open(os.path.join(folder, name), os.O_CREAT | os.O_WRONLY), data)
         else:
             with open(os.path.join(folder, name), 'wb') as file:
                 file.write(data)
@@ -332,6 +335,24 @@ class Replays(unittest.TestCase):
                         self.assertEqual(browser.errors(), [])
                     line = desktop_refusal(name)
                     self.assertEqual((run['status'], run['errors'], shown), (2, [line], line))
+
+    def test_a_replay_too_large_is_refused_before_it_is_fetched_whole(self):
+        # The program's limit: the desktop refuses a file past it before reading it, by its
+        # length; the page does too when the server gives the length, else once more has come.
+        largest, size = 64 << 20, 2600000000
+        for told, line in ((True, desktop_refusal('big.rpl', size)),
+                           (False, 'vorlane: cannot play the replay big.rpl: it is larger than '
+                                   '64 MiB')):
+            with self.subTest(told=told):
+                zeros = Zeros(size, told, most=4 * largest)
+                with Browser(SITE, routes={'/big.rpl': zeros}) as browser:
+                    browser.open('index.html?replay=big.rpl')
+                    browser.wait_for('window.vorlane.ended', timeout=60)
+                    run = browser.evaluate('window.vorlane')
+                    shown = browser.evaluate('document.getElementById("message").textContent')
+                    self.assertTrue(zeros.done.wait(10))
+                self.assertEqual((run['status'], run['errors'], shown), (2, [line], line))
+                self.assertLess(zeros.sent, (1 if told else 1.25) * largest)
 
     def test_an_option_given_twice_counts_by_its_last_value_as_on_the_command_line(self):
         # The page offers the file the program wrote, which is the last one named.
@@ -560,6 +581,33 @@ class FullScreen(unittest.TestCase):
         for kind in ('mousePressed', 'mouseReleased'):
             browser.send('Input.dispatchMouseEvent', {'type': kind, 'x': x, 'y': y,
                                                       'button': 'left', 'clickCount': 1})
+
+class Zeros:
+    """A server's answer of `size` zero bytes, with their length or without it (then they end
+    as the connection does), as a file too large to fetch whole: it counts what it sent before
+    the browser stopped taking it, and sends no more than `most`, whatever the browser takes."""
+
+    def __init__(self, size, told, most):
+        self.size, self.told, self.most = size, told, most
+        self.sent = 0
+        self.done = threading.Event()
+
+    def __call__(self, handler):
+        try:
+            handler.send_response(200)
+            handler.send_header('Content-Type', 'application/octet-stream')
+            if self.told:
+                handler.send_header('Content-Length', str(self.size))
+            handler.end_headers()
+            chunk = bytes(1 << 20)
+            while self.sent < min(self.size, self.most):
+                handler.wfile.write(chunk)
+                self.sent += len(chunk)
+        except OSError:
+            pass
+        finally:
+            self.done.set()
+
 
 def another_build(wasm):
     """A WebAssembly module as another build would make it: the same code, other bytes (a custom

@@ -75,6 +75,46 @@
     return { url: url.href, path: "/" + name };
   }
 
+  // The program's own limit on a replay (LargestFile in engine/core/replay.h): a larger one is
+  // refused before it is all fetched, as the program refuses it before reading it.
+  const LargestReplay = 64 * 1024 * 1024;
+
+  // The replay at `url` as { bytes }, its bytes or null when there are none to fetch, or as
+  // { refused: why } once it is known to be too large: by its length, when the server gives
+  // the length of the bytes as they are, else by the bytes that have come.
+  async function fetchReplayBytes(url) {
+    const stop = new AbortController();
+    const response = await fetch(url, { cache: "no-store", signal: stop.signal });
+    if (!response.ok) return { bytes: null };
+    const length = response.headers.get("Content-Length");
+    const encoding = response.headers.get("Content-Encoding");
+    if ((encoding === null || encoding === "identity") && length !== null &&
+        /^[0-9]+$/.test(length) && Number(length) > LargestReplay) {
+      stop.abort();
+      return { refused: length + " bytes, more than the " + LargestReplay + " allowed" };
+    }
+    const reader = response.body.getReader();
+    const chunks = [];
+    let size = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      size += value.length;
+      if (size > LargestReplay) {
+        stop.abort();
+        return { refused: "it is larger than " + LargestReplay / (1024 * 1024) + " MiB" };
+      }
+      chunks.push(value);
+    }
+    const bytes = new Uint8Array(size);
+    let at = 0;
+    for (const chunk of chunks) {
+      bytes.set(chunk, at);
+      at += chunk.length;
+    }
+    return { bytes: bytes };
+  }
+
   function fetchReplay() {
     const name = option("replay");
     if (name === null || name === "") return;
@@ -85,16 +125,19 @@
       return;
     }
     Module.addRunDependency("replay");
-    fetch(place.url, { cache: "no-store" })
-      .then((response) => (response.ok ? response.arrayBuffer() : null))
-      .catch(() => null)
-      .then((bytes) => {
+    fetchReplayBytes(place.url)
+      .catch(() => ({ bytes: null }))
+      .then((fetched) => {
+        if (fetched.refused) {
+          cannot(fetched.refused);
+          return;
+        }
         // A missing file is left missing: the program says so in its own words.
-        if (bytes !== null) {
+        if (fetched.bytes !== null) {
           try {
             const folder = place.path.substring(0, place.path.lastIndexOf("/"));
             if (folder !== "") Module.FS.mkdirTree(folder);
-            Module.FS.writeFile(place.path, new Uint8Array(bytes));
+            Module.FS.writeFile(place.path, fetched.bytes);
           } catch (error) {
             cannot("the page cannot keep it under that name");
             return;
