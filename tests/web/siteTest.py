@@ -190,6 +190,9 @@ class SiteFolder:
     def __init__(self, extra):
         self.folder = tempfile.mkdtemp(prefix='vorlane-site-')
         for name in os.listdir(SITE):
+            # A file of the site's own name is written in its place, not through the link.
+            if name in extra:
+                continue
             os.symlink(os.path.abspath(os.path.join(SITE, name)), os.path.join(self.folder, name))
         for name, data in extra.items():
             path = os.path.join(self.folder, name)
@@ -406,6 +409,29 @@ class Page(unittest.TestCase):
             self.assertEqual(browser.evaluate('window.vorlane.status'), 0)
             self.assertEqual(browser.errors(), [], browser.log_text())
 
+    def test_a_run_stopped_short_says_why_on_the_page_and_draws_no_more(self):
+        # An error nothing catches, from the GL the program draws with, and emscripten's abort,
+        # as a damaged download of the program brings it.
+        gone = ('window.clears = 0; WebGLRenderingContext.prototype.clear = () => {'
+                ' clears += 1; throw new Error("the GPU is gone"); };')
+        for why, script, extra, said in (
+                ('an uncaught error', gone, {}, 'Error: the GPU is gone'),
+                ("emscripten's abort", 'window.clears = 0;', {'vorlane.wasm': b'\0asm\1'},
+                 'CompileError')):
+            with self.subTest(why), SiteFolder(extra) as site, Browser(site) as browser:
+                browser.send('Page.addScriptToEvaluateOnNewDocument', {'source': script})
+                browser.open('index.html')
+                browser.wait_for('window.vorlane.ended', timeout=30)
+                clears = browser.evaluate('clears')
+                time.sleep(0.5)
+                self.assertEqual(browser.evaluate('clears'), clears)
+                run = browser.evaluate('window.vorlane')
+                shown = browser.evaluate('document.getElementById("message").textContent')
+                self.assertEqual(run['status'], -1)
+                self.assertTrue(shown.startswith('vorlane: the game stopped: '), shown)
+                self.assertIn(said, shown)
+                self.assertIn(shown, run['errors'])
+
     def test_the_games_keys_never_reach_the_page(self):
         with Browser(SITE) as browser:
             browser.open('index.html')
@@ -436,6 +462,40 @@ def lit_columns(png, left, right):
     """How many pixels are not black in the columns from left up to right."""
     _, _, rows = decode_png(png)
     return sum(1 for row in rows for x in range(4 * left, 4 * right, 4) if any(row[x:x + 3]))
+
+
+def lit_box(width, height, rows):
+    """The first and last columns and rows of a picture's pixels that are not black, as
+    [left, top, right, bottom]."""
+    xs, ys = [], []
+    for y, row in enumerate(rows[:height]):
+        lit = [x // 4 for x in range(0, 4 * width, 4) if any(row[x:x + 3])]
+        if lit:
+            xs += [lit[0], lit[-1]]
+            ys.append(y)
+    return [min(xs), min(ys), max(xs), max(ys)]
+
+
+# lit_box in the page, of a PNG the program wrote into its file system (too large to decode
+# here), with its size: [width, height, left, top, right, bottom].
+PAGE_LIT_BOX = '''createImageBitmap(new Blob([Module.FS.readFile(%r)], { type: "image/png" }))
+  .then((bitmap) => {
+    const context = new OffscreenCanvas(bitmap.width, bitmap.height).getContext("2d");
+    context.drawImage(bitmap, 0, 0);
+    const pixels = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
+    const box = [Infinity, Infinity, -1, -1];
+    for (let y = 0, at = 0; y < bitmap.height; ++y) {
+      for (let x = 0; x < bitmap.width; ++x, at += 4) {
+        if (pixels[at] | pixels[at + 1] | pixels[at + 2]) {
+          box[0] = Math.min(box[0], x);
+          box[1] = Math.min(box[1], y);
+          box[2] = Math.max(box[2], x);
+          box[3] = Math.max(box[3], y);
+        }
+      }
+    }
+    return [bitmap.width, bitmap.height].concat(box);
+  })'''
 
 
 def columns(png, left, right):
@@ -532,6 +592,39 @@ class Sizes(unittest.TestCase):
                     self.assertLessEqual(abs((left + right) / 2 - width * scale / 2), 1,
                                          (left, right))
                     self.assertGreater(lit_columns(picture, 0, left), 1000 * scale * scale)
+
+    def test_a_page_larger_than_webgl_draws_to_is_letterboxed_in_what_it_gives(self):
+        # 50000 device pixels a side, more than any WebGL draws to: the drawing buffer is the
+        # largest of the canvas's shape the browser gives, and the picture fits in it as in a
+        # window of that size, its lit pixels where the desktop's are, scaled.
+        with tempfile.TemporaryDirectory() as folder:
+            status, errors, shot = desktop_run(SCREENS['title'], folder)
+            self.assertEqual(status, 0, errors)
+            with open(shot, 'rb') as file:
+                desktop = lit_box(*decode_png(file.read()))
+        with Browser(SITE, 10000, 10000, 5) as browser:
+            browser.open(query(SCREENS['title'] + ['--screenshot', 'shot.png']))
+            browser.wait_for('window.vorlane.ended', timeout=120)
+            run = browser.evaluate('window.vorlane')
+            sizes = browser.evaluate(
+                '(gl => [canvas.width, canvas.height, GLctx.drawingBufferWidth,'
+                ' GLctx.drawingBufferHeight, Math.min(gl.getParameter(gl.MAX_VIEWPORT_DIMS)[0],'
+                ' gl.getParameter(gl.MAX_RENDERBUFFER_SIZE))])'
+                '(document.createElement("canvas").getContext("webgl"))')
+            page = browser.evaluate(PAGE_LIT_BOX % 'shot.png', await_promise=True, timeout=60)
+            self.assertEqual(browser.errors(), [])
+        self.assertEqual(run['status'], 0, run['errors'])
+        width, height, buffer_width, buffer_height, most = sizes
+        self.assertEqual((width, height), (buffer_width, buffer_height))
+        self.assertEqual(width, height)
+        self.assertLessEqual(width, most)
+        self.assertEqual(page[:2], [width, height])
+        scale = width / 800
+        top = (height - 600 * scale) / 2
+        expected = [desktop[0] * scale, top + desktop[1] * scale,
+                    desktop[2] * scale, top + desktop[3] * scale]
+        for got, wanted in zip(page[2:], expected):
+            self.assertLessEqual(abs(got - wanted), 2 * scale, (page, expected))
 
     @staticmethod
     def sign(picture):

@@ -224,6 +224,21 @@
     if (params.has("record") && !save.hidden) save.click();
   }
 
+  // Whatever stops the program short, emscripten's abort or an error nothing caught, ends the
+  // run with its message on the page, and its frames: a game going on under the message would
+  // play from whatever state the error left.
+  function stopped(what) {
+    if (run.ended) return;
+    const line = program + ": the game stopped: " + what;
+    run.errors.push(line);
+    run.ended = true;
+    run.status = -1;
+    if (Module.pauseMainLoop) Module.pauseMainLoop();
+    show(line);
+  }
+
+  window.addEventListener("error", (event) => stopped(event.message || String(event.error)));
+
   // Until a key lets the page play sound, each key asks the browser to resume the game's audio
   // (emscripten's helper does, for SDL), and a key the browser does not count, Esc, leaves the
   // request pending. A run ended meanwhile (Esc twice) closes the audio, and the browser then
@@ -233,7 +248,9 @@
     if (run.ended && reason instanceof DOMException && reason.name === "InvalidStateError" &&
         /AudioContext closed/.test(reason.message)) {
       event.preventDefault();
+      return;
     }
+    stopped(reason instanceof Error ? reason.name + ": " + reason.message : String(reason));
   });
 
   // S offers the recording so far: it ends at the last whole frame at any moment.
@@ -263,10 +280,6 @@
       console.warn(line);
     },
     onExit: ended,
-    onAbort: (what) => {
-      run.ended = true;
-      run.status = -1;
-      show(program + ": the game stopped: " + what);
-    },
+    onAbort: stopped,
   };
 })();
