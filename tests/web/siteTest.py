@@ -747,6 +747,60 @@ class SoundStore(unittest.TestCase):
                         self.quota(browser, None)
                     self.assertEqual(self.visit(browser, came), sounds)
 
+    # What a store may come to hold, as a change to the files kept: the sounds are then drawn
+    # again, and kept anew.
+    DAMAGES = [
+        ('a name with a folder', 'files.concat([{ name: "x/y.wav",'
+         ' bytes: files[0].bytes.slice() }])'),
+        ('an empty name', 'files.concat([{ name: "",'
+         ' bytes: files[0].bytes.slice() }])'),
+        ('the name of a folder', 'files.concat([{ name: ".",'
+         ' bytes: files[0].bytes.slice() }])'),
+        ('a file of the site, elsewhere',
+         'files.concat([{ name: "../img/victor28pt.tga", bytes: new Uint8Array(100) }])'),
+        ('no entry', 'files.concat([null])'),
+        ('a file missing', 'files.slice(1)'),
+        ('a file twice', 'files.slice(1).concat([files[1]])'),
+        ('garbage', 'files.map((f, i) => i ? f : { name: f.name, bytes: f.bytes.map(() => 7) })'),
+        ('other samples under its header', 'files.map((f, i) => i ? f :'
+         ' { name: f.name, bytes: f.bytes.map((b, at) => at < 44 ? b : 7) })'),
+        ('a cut file', 'files.map((f, i) => i ? f :'
+         ' { name: f.name, bytes: f.bytes.slice(0, f.bytes.length >> 1) })'),
+        ('an empty file', 'files.map((f, i) => i ? f :'
+         ' { name: f.name, bytes: new Uint8Array(0) })'),
+    ]
+
+    def test_a_store_damaged_in_any_way_is_drawn_again_and_kept(self):
+        with open(os.path.join(SITE, 'soundgen.wasm'), 'rb') as file:
+            key = hashlib.sha256(file.read()).hexdigest()
+        for why, change in self.DAMAGES:
+            with self.subTest(why), Browser(SITE) as browser:
+                sounds = self.visit(browser, 'drawn')
+                font = read_page_file(browser, '/img/victor28pt.tga')
+                self.change(browser, key, change)
+                self.assertEqual(self.visit(browser, 'drawn'), sounds)
+                self.assertEqual(read_page_file(browser, '/img/victor28pt.tga'), font)
+                self.assertEqual(self.visit(browser, 'store'), sounds)
+
+    def change(self, browser, key, files):
+        """Changes the files kept under `key` to what the JavaScript expression `files` makes of
+        them, from the page, which shares the worker's origin."""
+        browser.evaluate('''new Promise((resolve, reject) => {
+            const opening = indexedDB.open(%r, 1);
+            opening.onerror = () => reject(opening.error);
+            opening.onsuccess = () => {
+              const writing = opening.result.transaction(%r, "readwrite");
+              const store = writing.objectStore(%r);
+              const reading = store.get(%r);
+              reading.onsuccess = () => {
+                const files = reading.result.files;
+                store.put({ files: %s }, %r);
+              };
+              writing.oncomplete = () => { opening.result.close(); resolve(true); };
+              writing.onerror = () => reject(writing.error);
+            };
+          })''' % (self.DATABASE, self.STORE, self.STORE, key, files, key), await_promise=True)
+
     @staticmethod
     def quota(browser, size):
         """Gives the site's origin a quota of `size` bytes, or the browser's own with None."""

@@ -177,7 +177,15 @@
         if (sounds.store) console.info("sounds drawn, not kept: " + sounds.store);
         sounds.errors.forEach((line) => Module.printErr(line));
         Module.FS.mkdirTree("/snd");
-        for (const file of sounds.files) Module.FS.writeFile("/snd/" + file.name, file.bytes);
+        for (const file of sounds.files) {
+          // A file of /snd's own, or none: no sound is written over another file.
+          const plain = /^[^/]+$/.test(file.name) && file.name !== "." && file.name !== "..";
+          try {
+            if (plain) Module.FS.writeFile("/snd/" + file.name, file.bytes);
+          } catch (error) {
+            Module.printErr("soundgen: cannot write " + file.name + ": " + error);
+          }
+        }
         Module.removeRunDependency("sounds");
       });
     };
