@@ -17,6 +17,8 @@
   const params = new URLSearchParams(location.search);
 
   // What the tests and a curious player can look at: the run's streams and its end.
+  // status: the program's exit status once it has ended; 2 when the page refused to start it
+  // (a replay it would not fetch), as the program refuses one; -1 when it stopped short.
   // sounds: where the sounds came from, "store" (kept from an earlier visit) or "drawn".
   const run = { output: [], errors: [], ended: false, status: null, sounds: null };
   window.vorlane = run;
