@@ -13,7 +13,12 @@ namespace engine {
 
 // Who holds a button down. A button counts as held while any source holds it, and its
 // counter moves only when that merged state changes, so two sources never double-count.
-enum class ButtonSource : unsigned { Keyboard = 1u << 0, Script = 1u << 1, Pad = 1u << 2 };
+enum class ButtonSource : unsigned {
+  Keyboard = 1u << 0,
+  Script = 1u << 1,
+  Pad = 1u << 2,
+  Touch = 1u << 3,
+};
 
 namespace input {
 // A key's or a pad's hold on a button begins or ends (the controls' table decides which). A

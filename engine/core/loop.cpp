@@ -129,6 +129,8 @@ bool handleEvents() {
       case platform::Event::Kind::KeyUp:
       case platform::Event::Kind::PadDown:
       case platform::Event::Kind::PadUp:
+      case platform::Event::Kind::TouchDown:
+      case platform::Event::Kind::TouchUp:
         perform(controls::apply(event, core.source.replaying()));
         break;
     }

@@ -46,6 +46,8 @@ void runFrames(bool (*turn)(void*), void (*)(void*), void* context, bool) {
   }
 }
 
+bool showsTouchControls() { return state().touchControls; }
+
 void pollEvents(std::vector<Event>& events) {
   fakeplatform::State& fake = state();
   if (fake.hiddenPumps > 0) {

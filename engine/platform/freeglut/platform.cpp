@@ -30,6 +30,8 @@ void stop() {
   started = false;
 }
 
+bool showsTouchControls() { return false; }
+
 void runFrames(bool (*turn)(void*), void (*)(void*), void* context, bool) {
   while (turn(context)) {
   }

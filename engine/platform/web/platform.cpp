@@ -70,6 +70,10 @@ void stop() {
   started = false;
 }
 
+// The page shows them wherever the device has touch, and a help page read on a phone is about
+// them as much as the keys.
+bool showsTouchControls() { return true; }
+
 void runFrames(bool (*turn)(void*), void (*ended)(void*), void* context, bool paced) {
   frames = Frames{turn, ended, context, paced};
   // Called back at each of the display's refreshes; never returns.
