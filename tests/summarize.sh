@@ -43,9 +43,14 @@ ctest_build() {
   passed="$(grep -c ' run$' <<<"$listed" || true)"
   failing="$(grep -c ' fail$' <<<"$listed" || true)"
   skipped="$(grep -c ' notrun$' <<<"$listed" || true)"
-  echo "  $dir/ ($what): $passed of $total tests passed, of them" \
-    "$(label_counts "$dir" web "$listed") browser tests (web)" \
-    "and $(label_counts "$dir" windows "$listed") wine tests (windows)"
+  local web windows of=""
+  web="$(label_counts "$dir" web "$listed")"
+  windows="$(label_counts "$dir" windows "$listed")"
+  # A build that runs neither (the sanitizers') says nothing of them.
+  if [ "$web" != "0 of 0" ] || [ "$windows" != "0 of 0" ]; then
+    of=", of them $web browser tests (web) and $windows wine tests (windows)"
+  fi
+  echo "  $dir/ ($what): $passed of $total tests passed$of"
   if [ "$failing" -ne 0 ] || [ "$skipped" -ne 0 ]; then
     echo "    $failing failed, $skipped skipped or not run:"
     grep -v ' run$' <<<"$listed" | sed 's/^/      /'

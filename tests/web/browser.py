@@ -164,6 +164,13 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
         self.send_header('Cache-Control', 'no-store')
         super().end_headers()
 
+    def do_GET(self):
+        route = self.server.routes.get(self.path.split('?', 1)[0])
+        if route is None:
+            super().do_GET()
+        else:
+            route(self)
+
     def log_request(self, code='-', size='-'):
         self.server.requests.append(self.requestline)
 
@@ -179,13 +186,16 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
 
 
 class SiteServer:
-    """A folder served over HTTP on 127.0.0.1, on a port the system picks, from a thread."""
+    """A folder served over HTTP on 127.0.0.1, on a port the system picks, from a thread.
+    `routes` maps a path ('/big.rpl') to a function that answers a GET of it itself, given the
+    request's handler, as a server of another kind would."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, routes=None):
         handler = lambda *args, **kwargs: _QuietHandler(*args, directory=folder, **kwargs)
         self.httpd = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
         self.httpd.daemon_threads = True
         self.httpd.requests = []
+        self.httpd.routes = dict(routes or {})
         self.port = self.httpd.server_address[1]
         self.thread = threading.Thread(target=self.httpd.serve_forever,
                                        kwargs={'poll_interval': 0.1}, name='site-server',
@@ -289,12 +299,13 @@ class Browser:
     """Headless Chromium on one page, with the folder `site` (if given) served to it.
 
     width, height and scale set the viewport (scale is the device pixel ratio). Extra Chromium
-    flags go in `flags`. Console messages and uncaught exceptions are kept from the latest
+    flags go in `flags`; `routes` are the server's own answers to some paths (SiteServer). Console messages and uncaught exceptions are kept from the latest
     open() on."""
 
     def __init__(self, site=None, width=800, height=600, scale=1, flags=(), chromium=None,
-                 timeout=DEFAULT_TIMEOUT):
+                 timeout=DEFAULT_TIMEOUT, routes=None):
         self.site = site
+        self.routes = routes
         self.size = (width, height, scale)
         self.flags = tuple(flags)
         self.chromium = chromium or find_chromium()
@@ -334,7 +345,7 @@ class Browser:
         if self.site is not None:
             if not os.path.isdir(self.site):
                 raise BrowserError('no such folder to serve: %s' % self.site)
-            self.server = SiteServer(self.site)
+            self.server = SiteServer(self.site, self.routes)
         self.folder = tempfile.mkdtemp(prefix='vorlane-chromium-')
         self.download_folder = os.path.join(self.folder, 'downloads')
         os.mkdir(self.download_folder)

@@ -18,6 +18,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 import urllib.parse
@@ -166,12 +167,32 @@ def rows_differences(ra, rb):
     return differing, most
 
 
+def desktop_refusal(name, data=None):
+    """The line the desktop program refuses the replay `name` with: a file holding `data` (a
+    sparse file of that many bytes when it is a number), or a folder when there is no data."""
+    with tempfile.TemporaryDirectory() as folder:
+        if data is None:
+            os.makedirs(os.path.join(folder, name), exist_ok=True)
+        elif isinstance(data, int):
+            os.truncate(os.open(os.path.join(folder, name), os.O_CREAT | os.O_WRONLY), data)
+        else:
+            with open(os.path.join(folder, name), 'wb') as file:
+                file.write(data)
+        desktop = subprocess.run([PROGRAM, '--replay', name], cwd=folder, capture_output=True,
+                                 text=True, timeout=30, check=False)
+    assert desktop.returncode == 2, desktop.stderr
+    return desktop.stderr.strip()
+
+
 class SiteFolder:
     """The built site with extra files beside it (replays to fetch), in a temporary folder."""
 
     def __init__(self, extra):
         self.folder = tempfile.mkdtemp(prefix='vorlane-site-')
         for name in os.listdir(SITE):
+            # A file of the site's own name is written in its place, not through the link.
+            if name in extra:
+                continue
             os.symlink(os.path.abspath(os.path.join(SITE, name)), os.path.join(self.folder, name))
         for name, data in extra.items():
             path = os.path.join(self.folder, name)
@@ -289,7 +310,10 @@ class Replays(unittest.TestCase):
         self.assertEqual(shown, desktop.stderr.strip())
 
     def test_a_replay_from_elsewhere_is_not_fetched(self):
-        for name in ('http://example.invalid/x.rpl', '../x.rpl', '/etc/passwd'):
+        # Escaped dots and a backslash are dots and a slash to the browser: the name is held to
+        # the address it makes of them.
+        for name in ('http://example.invalid/x.rpl', '../x.rpl', '/etc/passwd', '%2e%2e/x.rpl',
+                     '.%2e/x.rpl', '..\\x.rpl'):
             with self.subTest(name=name):
                 with Browser(SITE) as browser:
                     browser.open('index.html?replay=' + urllib.parse.quote(name, safe=''))
@@ -301,6 +325,60 @@ class Replays(unittest.TestCase):
                 self.assertIn('cannot play the replay ' + name, run['errors'][0])
                 fetched = [r for r in requests if not r.startswith('GET /index.html')]
                 self.assertFalse([r for r in fetched if 'x.rpl' in r or 'passwd' in r], requests)
+
+    def test_a_replay_named_by_a_folder_is_refused_with_the_desktops_line(self):
+        with SiteFolder({'a b/one.rpl': b'qe replay\n'}) as site:
+            for name in ('.', './', 'a b/'):
+                with self.subTest(name=name):
+                    with Browser(site) as browser:
+                        browser.open('index.html?replay=' + urllib.parse.quote(name, safe=''))
+                        browser.wait_for('window.vorlane.ended', timeout=30)
+                        run = browser.evaluate('window.vorlane')
+                        shown = browser.evaluate('document.getElementById("message").textContent')
+                        self.assertEqual(browser.errors(), [])
+                    line = desktop_refusal(name)
+                    self.assertEqual((run['status'], run['errors'], shown), (2, [line], line))
+
+    def test_a_replay_too_large_is_refused_before_it_is_fetched_whole(self):
+        # The program's limit: the desktop refuses a file past it before reading it, by its
+        # length; the page does too when the server gives the length, else once more has come.
+        largest, size = 64 << 20, 2600000000
+        for told, line in ((True, desktop_refusal('big.rpl', size)),
+                           (False, 'vorlane: cannot play the replay big.rpl: it is larger than '
+                                   '64 MiB')):
+            with self.subTest(told=told):
+                zeros = Zeros(size, told, most=4 * largest)
+                with Browser(SITE, routes={'/big.rpl': zeros}) as browser:
+                    browser.open('index.html?replay=big.rpl')
+                    browser.wait_for('window.vorlane.ended', timeout=60)
+                    run = browser.evaluate('window.vorlane')
+                    shown = browser.evaluate('document.getElementById("message").textContent')
+                    self.assertTrue(zeros.done.wait(10))
+                self.assertEqual((run['status'], run['errors'], shown), (2, [line], line))
+                self.assertLess(zeros.sent, (1 if told else 1.25) * largest)
+
+    def test_an_option_given_twice_counts_by_its_last_value_as_on_the_command_line(self):
+        # The page offers the file the program wrote, which is the last one named.
+        for kind, first, last in (('record', 'a.rpl', 'b.rpl'), ('screenshot', 'a.png', 'b.png')):
+            with self.subTest(option=kind):
+                with Browser(SITE) as browser:
+                    browser.open('index.html?frames=5&%s=%s&%s=%s' % (kind, first, kind, last))
+                    browser.wait_for('window.vorlane.ended', timeout=30)
+                    run = browser.evaluate('window.vorlane')
+                    offered = browser.evaluate('document.getElementById("save").download')
+                    written = read_page_file(browser, last)
+                self.assertEqual(run['status'], 0, run['errors'])
+                self.assertIsNotNone(written)
+                self.assertEqual(offered, last)
+        # The page fetches the replay the program plays.
+        damaged = b'qe replay\nformat 2\n'
+        with SiteFolder({'last.rpl': damaged}) as site, Browser(site) as browser:
+            browser.open('index.html?replay=first.rpl&replay=last.rpl')
+            browser.wait_for('window.vorlane.ended', timeout=30)
+            run = browser.evaluate('window.vorlane')
+            requests = browser.server.requests()
+        self.assertEqual(run['errors'], [desktop_refusal('last.rpl', damaged)])
+        self.assertFalse([r for r in requests if r.startswith('GET /first.rpl')], requests)
 
 
 class Page(unittest.TestCase):
@@ -330,6 +408,29 @@ class Page(unittest.TestCase):
             time.sleep(0.5)
             self.assertEqual(browser.evaluate('window.vorlane.status'), 0)
             self.assertEqual(browser.errors(), [], browser.log_text())
+
+    def test_a_run_stopped_short_says_why_on_the_page_and_draws_no_more(self):
+        # An error nothing catches, from the GL the program draws with, and emscripten's abort,
+        # as a damaged download of the program brings it.
+        gone = ('window.clears = 0; WebGLRenderingContext.prototype.clear = () => {'
+                ' clears += 1; throw new Error("the GPU is gone"); };')
+        for why, script, extra, said in (
+                ('an uncaught error', gone, {}, 'Error: the GPU is gone'),
+                ("emscripten's abort", 'window.clears = 0;', {'vorlane.wasm': b'\0asm\1'},
+                 'CompileError')):
+            with self.subTest(why), SiteFolder(extra) as site, Browser(site) as browser:
+                browser.send('Page.addScriptToEvaluateOnNewDocument', {'source': script})
+                browser.open('index.html')
+                browser.wait_for('window.vorlane.ended', timeout=30)
+                clears = browser.evaluate('clears')
+                time.sleep(0.5)
+                self.assertEqual(browser.evaluate('clears'), clears)
+                run = browser.evaluate('window.vorlane')
+                shown = browser.evaluate('document.getElementById("message").textContent')
+                self.assertEqual(run['status'], -1)
+                self.assertTrue(shown.startswith('vorlane: the game stopped: '), shown)
+                self.assertIn(said, shown)
+                self.assertIn(shown, run['errors'])
 
     def test_the_games_keys_never_reach_the_page(self):
         with Browser(SITE) as browser:
@@ -361,6 +462,40 @@ def lit_columns(png, left, right):
     """How many pixels are not black in the columns from left up to right."""
     _, _, rows = decode_png(png)
     return sum(1 for row in rows for x in range(4 * left, 4 * right, 4) if any(row[x:x + 3]))
+
+
+def lit_box(width, height, rows):
+    """The first and last columns and rows of a picture's pixels that are not black, as
+    [left, top, right, bottom]."""
+    xs, ys = [], []
+    for y, row in enumerate(rows[:height]):
+        lit = [x // 4 for x in range(0, 4 * width, 4) if any(row[x:x + 3])]
+        if lit:
+            xs += [lit[0], lit[-1]]
+            ys.append(y)
+    return [min(xs), min(ys), max(xs), max(ys)]
+
+
+# lit_box in the page, of a PNG the program wrote into its file system (too large to decode
+# here), with its size: [width, height, left, top, right, bottom].
+PAGE_LIT_BOX = '''createImageBitmap(new Blob([Module.FS.readFile(%r)], { type: "image/png" }))
+  .then((bitmap) => {
+    const context = new OffscreenCanvas(bitmap.width, bitmap.height).getContext("2d");
+    context.drawImage(bitmap, 0, 0);
+    const pixels = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
+    const box = [Infinity, Infinity, -1, -1];
+    for (let y = 0, at = 0; y < bitmap.height; ++y) {
+      for (let x = 0; x < bitmap.width; ++x, at += 4) {
+        if (pixels[at] | pixels[at + 1] | pixels[at + 2]) {
+          box[0] = Math.min(box[0], x);
+          box[1] = Math.min(box[1], y);
+          box[2] = Math.max(box[2], x);
+          box[3] = Math.max(box[3], y);
+        }
+      }
+    }
+    return [bitmap.width, bitmap.height].concat(box);
+  })'''
 
 
 def columns(png, left, right):
@@ -458,6 +593,39 @@ class Sizes(unittest.TestCase):
                                          (left, right))
                     self.assertGreater(lit_columns(picture, 0, left), 1000 * scale * scale)
 
+    def test_a_page_larger_than_webgl_draws_to_is_letterboxed_in_what_it_gives(self):
+        # 50000 device pixels a side, more than any WebGL draws to: the drawing buffer is the
+        # largest of the canvas's shape the browser gives, and the picture fits in it as in a
+        # window of that size, its lit pixels where the desktop's are, scaled.
+        with tempfile.TemporaryDirectory() as folder:
+            status, errors, shot = desktop_run(SCREENS['title'], folder)
+            self.assertEqual(status, 0, errors)
+            with open(shot, 'rb') as file:
+                desktop = lit_box(*decode_png(file.read()))
+        with Browser(SITE, 10000, 10000, 5) as browser:
+            browser.open(query(SCREENS['title'] + ['--screenshot', 'shot.png']))
+            browser.wait_for('window.vorlane.ended', timeout=120)
+            run = browser.evaluate('window.vorlane')
+            sizes = browser.evaluate(
+                '(gl => [canvas.width, canvas.height, GLctx.drawingBufferWidth,'
+                ' GLctx.drawingBufferHeight, Math.min(gl.getParameter(gl.MAX_VIEWPORT_DIMS)[0],'
+                ' gl.getParameter(gl.MAX_RENDERBUFFER_SIZE))])'
+                '(document.createElement("canvas").getContext("webgl"))')
+            page = browser.evaluate(PAGE_LIT_BOX % 'shot.png', await_promise=True, timeout=60)
+            self.assertEqual(browser.errors(), [])
+        self.assertEqual(run['status'], 0, run['errors'])
+        width, height, buffer_width, buffer_height, most = sizes
+        self.assertEqual((width, height), (buffer_width, buffer_height))
+        self.assertEqual(width, height)
+        self.assertLessEqual(width, most)
+        self.assertEqual(page[:2], [width, height])
+        scale = width / 800
+        top = (height - 600 * scale) / 2
+        expected = [desktop[0] * scale, top + desktop[1] * scale,
+                    desktop[2] * scale, top + desktop[3] * scale]
+        for got, wanted in zip(page[2:], expected):
+            self.assertLessEqual(abs(got - wanted), 2 * scale, (page, expected))
+
     @staticmethod
     def sign(picture):
         """The columns the pause sign's white strokes span, near the picture's top; the
@@ -507,6 +675,33 @@ class FullScreen(unittest.TestCase):
             browser.send('Input.dispatchMouseEvent', {'type': kind, 'x': x, 'y': y,
                                                       'button': 'left', 'clickCount': 1})
 
+class Zeros:
+    """A server's answer of `size` zero bytes, with their length or without it (then they end
+    as the connection does), as a file too large to fetch whole: it counts what it sent before
+    the browser stopped taking it, and sends no more than `most`, whatever the browser takes."""
+
+    def __init__(self, size, told, most):
+        self.size, self.told, self.most = size, told, most
+        self.sent = 0
+        self.done = threading.Event()
+
+    def __call__(self, handler):
+        try:
+            handler.send_response(200)
+            handler.send_header('Content-Type', 'application/octet-stream')
+            if self.told:
+                handler.send_header('Content-Length', str(self.size))
+            handler.end_headers()
+            chunk = bytes(1 << 20)
+            while self.sent < min(self.size, self.most):
+                handler.wfile.write(chunk)
+                self.sent += len(chunk)
+        except OSError:
+            pass
+        finally:
+            self.done.set()
+
+
 def another_build(wasm):
     """A WebAssembly module as another build would make it: the same code, other bytes (a custom
     section at its end)."""
@@ -551,6 +746,60 @@ class SoundStore(unittest.TestCase):
                     elif before == 'room':
                         self.quota(browser, None)
                     self.assertEqual(self.visit(browser, came), sounds)
+
+    # What a store may come to hold, as a change to the files kept: the sounds are then drawn
+    # again, and kept anew.
+    DAMAGES = [
+        ('a name with a folder', 'files.concat([{ name: "x/y.wav",'
+         ' bytes: files[0].bytes.slice() }])'),
+        ('an empty name', 'files.concat([{ name: "",'
+         ' bytes: files[0].bytes.slice() }])'),
+        ('the name of a folder', 'files.concat([{ name: ".",'
+         ' bytes: files[0].bytes.slice() }])'),
+        ('a file of the site, elsewhere',
+         'files.concat([{ name: "../img/victor28pt.tga", bytes: new Uint8Array(100) }])'),
+        ('no entry', 'files.concat([null])'),
+        ('a file missing', 'files.slice(1)'),
+        ('a file twice', 'files.slice(1).concat([files[1]])'),
+        ('garbage', 'files.map((f, i) => i ? f : { name: f.name, bytes: f.bytes.map(() => 7) })'),
+        ('other samples under its header', 'files.map((f, i) => i ? f :'
+         ' { name: f.name, bytes: f.bytes.map((b, at) => at < 44 ? b : 7) })'),
+        ('a cut file', 'files.map((f, i) => i ? f :'
+         ' { name: f.name, bytes: f.bytes.slice(0, f.bytes.length >> 1) })'),
+        ('an empty file', 'files.map((f, i) => i ? f :'
+         ' { name: f.name, bytes: new Uint8Array(0) })'),
+    ]
+
+    def test_a_store_damaged_in_any_way_is_drawn_again_and_kept(self):
+        with open(os.path.join(SITE, 'soundgen.wasm'), 'rb') as file:
+            key = hashlib.sha256(file.read()).hexdigest()
+        for why, change in self.DAMAGES:
+            with self.subTest(why), Browser(SITE) as browser:
+                sounds = self.visit(browser, 'drawn')
+                font = read_page_file(browser, '/img/victor28pt.tga')
+                self.change(browser, key, change)
+                self.assertEqual(self.visit(browser, 'drawn'), sounds)
+                self.assertEqual(read_page_file(browser, '/img/victor28pt.tga'), font)
+                self.assertEqual(self.visit(browser, 'store'), sounds)
+
+    def change(self, browser, key, files):
+        """Changes the files kept under `key` to what the JavaScript expression `files` makes of
+        them, from the page, which shares the worker's origin."""
+        browser.evaluate('''new Promise((resolve, reject) => {
+            const opening = indexedDB.open(%r, 1);
+            opening.onerror = () => reject(opening.error);
+            opening.onsuccess = () => {
+              const writing = opening.result.transaction(%r, "readwrite");
+              const store = writing.objectStore(%r);
+              const reading = store.get(%r);
+              reading.onsuccess = () => {
+                const files = reading.result.files;
+                store.put({ files: %s }, %r);
+              };
+              writing.oncomplete = () => { opening.result.close(); resolve(true); };
+              writing.onerror = () => reject(writing.error);
+            };
+          })''' % (self.DATABASE, self.STORE, self.STORE, key, files, key), await_promise=True)
 
     @staticmethod
     def quota(browser, size):

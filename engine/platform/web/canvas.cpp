@@ -1,10 +1,12 @@
 // The page's canvas and its WebGL context. The page sizes the canvas to fill the browser's
-// window; its drawing buffer follows at the screen's own pixels (devicePixelRatio), and the
-// core fits the picture into it as into a desktop window.
+// window; its drawing buffer follows at the screen's own pixels (devicePixelRatio), as far as
+// WebGL allows, and the core fits the picture into it as into a desktop window.
 #include <GLES2/gl2.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
+#include <webgl/webgl1.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -22,8 +24,19 @@ EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
 // The screen's device pixels to a CSS pixel the drawing buffer was last fitted at.
 double fittedRatio = 0.0;
 
-// Gives the drawing buffer the canvas's size on the screen in device pixels. Returns whether it
-// changed.
+// Shrinks width by height, keeping its shape, until it fits in mostWidth by mostHeight.
+void fitWithin(int& width, int& height, int mostWidth, int mostHeight) {
+  if (width <= mostWidth && height <= mostHeight) return;
+  const double scale =
+      std::min(static_cast<double>(mostWidth) / width, static_cast<double>(mostHeight) / height);
+  width = std::max(1, static_cast<int>(std::floor(width * scale)));
+  height = std::max(1, static_cast<int>(std::floor(height * scale)));
+}
+
+// Gives the drawing buffer the canvas's size on the screen in device pixels, or the largest of
+// its shape that WebGL draws to here: a huge page on a screen of many pixels asks for more, and
+// the browser then stretches the buffer over the canvas, the picture letterboxed in it as in a
+// smaller window. Returns whether it changed.
 bool fitCanvas() {
   double cssWidth = 0.0;
   double cssHeight = 0.0;
@@ -32,13 +45,28 @@ bool fitCanvas() {
   }
   const double ratio = emscripten_get_device_pixel_ratio();
   fittedRatio = ratio;
-  const int width = static_cast<int>(std::lround(cssWidth * ratio));
-  const int height = static_cast<int>(std::lround(cssHeight * ratio));
+  int width = static_cast<int>(std::lround(cssWidth * ratio));
+  int height = static_cast<int>(std::lround(cssHeight * ratio));
+  GLint viewport[2] = {0, 0};
+  GLint renderbuffer = 0;
+  emscripten_glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+  emscripten_glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+  fitWithin(width, height, std::min(viewport[0], renderbuffer),
+            std::min(viewport[1], renderbuffer));
   int oldWidth = 0;
   int oldHeight = 0;
   emscripten_get_canvas_element_size(Canvas, &oldWidth, &oldHeight);
   if (width == oldWidth && height == oldHeight) return false;
-  emscripten_set_canvas_element_size(Canvas, width, height);
+  // The browser may give a smaller buffer than the canvas still (Chromium bounds its area):
+  // the canvas is then made the buffer's size, so that the core draws to the pixels there are.
+  for (int tries = 0; tries < 3; ++tries) {
+    emscripten_set_canvas_element_size(Canvas, width, height);
+    int bufferWidth = 0;
+    int bufferHeight = 0;
+    emscripten_webgl_get_drawing_buffer_size(context, &bufferWidth, &bufferHeight);
+    if (bufferWidth >= width && bufferHeight >= height) break;
+    fitWithin(width, height, bufferWidth, bufferHeight);
+  }
   return true;
 }
 

@@ -6,7 +6,8 @@
 //
 // Each parameter is the program's option of that name: `name=value` is --name value, a bare
 // `name` is --name (and a name of one letter a short option: `h` is -h). The program parses
-// them as it parses its command line.
+// them as it parses its command line, where an option given twice takes its last value: so does
+// the page, for the files it fetches and offers.
 "use strict";
 
 (function () {
@@ -16,9 +17,17 @@
   const params = new URLSearchParams(location.search);
 
   // What the tests and a curious player can look at: the run's streams and its end.
+  // status: the program's exit status once it has ended; 2 when the page refused to start it
+  // (a replay it would not fetch), as the program refuses one; -1 when it stopped short.
   // sounds: where the sounds came from, "store" (kept from an earlier visit) or "drawn".
   const run = { output: [], errors: [], ended: false, status: null, sounds: null };
   window.vorlane = run;
+
+  // The value of an option as the program reads it, the last given, or null.
+  function option(name) {
+    const values = params.getAll(name);
+    return values.length === 0 ? null : values[values.length - 1];
+  }
 
   const args = [];
   for (const [name, value] of params) {
@@ -39,35 +48,102 @@
     message.focus({ preventScroll: true });
   }
 
-  // A replay is a file of this site, named relative to the page; it is put at that path in
-  // the program's file system. Anything else (another site, a path out of the page's folder)
-  // is refused as the program refuses a replay it cannot read.
-  function replayPath(name) {
-    const url = new URL(name, location.href);
-    const inside = url.origin === location.origin && !name.startsWith("/") &&
-      !/(^|\/)\.\.(\/|$)/.test(name) && !/^[a-z][a-z0-9+.-]*:/i.test(name);
-    return inside ? { url: url.href, path: "/" + name } : null;
+  // The page's folder, from which replays are named.
+  const pageFolder = location.pathname.substring(0, location.pathname.lastIndexOf("/") + 1);
+
+  // A replay is a file of this site, in the page's folder or below it, named relative to the
+  // page; it is put at that path in the program's file system. The name is held to the address
+  // the browser makes of it, which must be in the page's folder and spell that very path, so
+  // that nothing in the name (an escaped dot, a backslash, a '?') reads otherwise to the browser
+  // than to the program. Returns where to fetch it and where to put it, or why it is refused,
+  // in the program's words where it has some.
+  function replayPlace(name) {
+    const last = name.substring(name.lastIndexOf("/") + 1);
+    if (last === "" || last === "." || last === "..") return { refused: "a directory, not a file" };
+    let named = null;
+    let url = null;
+    try {
+      url = new URL(name, location.href);
+      if (url.origin === location.origin && url.search === "" && url.hash === "" &&
+          url.pathname.startsWith(pageFolder)) {
+        named = decodeURIComponent(url.pathname.substring(pageFolder.length));
+      }
+    } catch (error) {
+      named = null;
+    }
+    if (named !== name) {
+      return { refused: "only a file of this site, named from the page's folder, can be played" };
+    }
+    return { url: url.href, path: "/" + name };
+  }
+
+  // The program's own limit on a replay (LargestFile in engine/core/replay.h): a larger one is
+  // refused before it is all fetched, as the program refuses it before reading it.
+  const LargestReplay = 64 * 1024 * 1024;
+
+  // The replay at `url` as { bytes }, its bytes or null when there are none to fetch, or as
+  // { refused: why } once it is known to be too large: by its length, when the server gives
+  // the length of the bytes as they are, else by the bytes that have come.
+  async function fetchReplayBytes(url) {
+    const stop = new AbortController();
+    const response = await fetch(url, { cache: "no-store", signal: stop.signal });
+    if (!response.ok) return { bytes: null };
+    const length = response.headers.get("Content-Length");
+    const encoding = response.headers.get("Content-Encoding");
+    if ((encoding === null || encoding === "identity") && length !== null &&
+        /^[0-9]+$/.test(length) && Number(length) > LargestReplay) {
+      stop.abort();
+      return { refused: length + " bytes, more than the " + LargestReplay + " allowed" };
+    }
+    const reader = response.body.getReader();
+    const chunks = [];
+    let size = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      size += value.length;
+      if (size > LargestReplay) {
+        stop.abort();
+        return { refused: "it is larger than " + LargestReplay / (1024 * 1024) + " MiB" };
+      }
+      chunks.push(value);
+    }
+    const bytes = new Uint8Array(size);
+    let at = 0;
+    for (const chunk of chunks) {
+      bytes.set(chunk, at);
+      at += chunk.length;
+    }
+    return { bytes: bytes };
   }
 
   function fetchReplay() {
-    const name = params.get("replay");
+    const name = option("replay");
     if (name === null || name === "") return;
-    const place = replayPath(name);
-    if (place === null) {
-      refused(program + ": cannot play the replay " + name +
-        ": only a file of this site, named from the page's folder, can be played");
+    const cannot = (why) => refused(program + ": cannot play the replay " + name + ": " + why);
+    const place = replayPlace(name);
+    if (place.refused) {
+      cannot(place.refused);
       return;
     }
     Module.addRunDependency("replay");
-    fetch(place.url, { cache: "no-store" })
-      .then((response) => (response.ok ? response.arrayBuffer() : null))
-      .catch(() => null)
-      .then((bytes) => {
+    fetchReplayBytes(place.url)
+      .catch(() => ({ bytes: null }))
+      .then((fetched) => {
+        if (fetched.refused) {
+          cannot(fetched.refused);
+          return;
+        }
         // A missing file is left missing: the program says so in its own words.
-        if (bytes !== null) {
-          const folder = place.path.substring(0, place.path.lastIndexOf("/"));
-          if (folder !== "") Module.FS.mkdirTree(folder);
-          Module.FS.writeFile(place.path, new Uint8Array(bytes));
+        if (fetched.bytes !== null) {
+          try {
+            const folder = place.path.substring(0, place.path.lastIndexOf("/"));
+            if (folder !== "") Module.FS.mkdirTree(folder);
+            Module.FS.writeFile(place.path, fetched.bytes);
+          } catch (error) {
+            cannot("the page cannot keep it under that name");
+            return;
+          }
         }
         Module.removeRunDependency("replay");
       });
@@ -103,7 +179,15 @@
         if (sounds.store) console.info("sounds drawn, not kept: " + sounds.store);
         sounds.errors.forEach((line) => Module.printErr(line));
         Module.FS.mkdirTree("/snd");
-        for (const file of sounds.files) Module.FS.writeFile("/snd/" + file.name, file.bytes);
+        for (const file of sounds.files) {
+          // A file of /snd's own, or none: no sound is written over another file.
+          const plain = /^[^/]+$/.test(file.name) && file.name !== "." && file.name !== "..";
+          try {
+            if (plain) Module.FS.writeFile("/snd/" + file.name, file.bytes);
+          } catch (error) {
+            Module.printErr("soundgen: cannot write " + file.name + ": " + error);
+          }
+        }
         Module.removeRunDependency("sounds");
       });
     };
@@ -120,8 +204,8 @@
   }
 
   // What the run wrote and named by option, offered as a file to save.
-  function offer(option) {
-    const name = params.get(option);
+  function offer(kind) {
+    const name = option(kind);
     if (name === null || name === "") return;
     let bytes;
     try {
@@ -129,7 +213,7 @@
     } catch (error) {
       return;
     }
-    const type = option === "screenshot" ? "image/png" : "application/octet-stream";
+    const type = kind === "screenshot" ? "image/png" : "application/octet-stream";
     if (save.href) URL.revokeObjectURL(save.href);
     save.href = URL.createObjectURL(new Blob([bytes], { type: type }));
     save.download = name.substring(name.lastIndexOf("/") + 1);
@@ -150,6 +234,21 @@
     if (params.has("record") && !save.hidden) save.click();
   }
 
+  // Whatever stops the program short, emscripten's abort or an error nothing caught, ends the
+  // run with its message on the page, and its frames: a game going on under the message would
+  // play from whatever state the error left.
+  function stopped(what) {
+    if (run.ended) return;
+    const line = program + ": the game stopped: " + what;
+    run.errors.push(line);
+    run.ended = true;
+    run.status = -1;
+    if (Module.pauseMainLoop) Module.pauseMainLoop();
+    show(line);
+  }
+
+  window.addEventListener("error", (event) => stopped(event.message || String(event.error)));
+
   // Until a key lets the page play sound, each key asks the browser to resume the game's audio
   // (emscripten's helper does, for SDL), and a key the browser does not count, Esc, leaves the
   // request pending. A run ended meanwhile (Esc twice) closes the audio, and the browser then
@@ -159,7 +258,9 @@
     if (run.ended && reason instanceof DOMException && reason.name === "InvalidStateError" &&
         /AudioContext closed/.test(reason.message)) {
       event.preventDefault();
+      return;
     }
+    stopped(reason instanceof Error ? reason.name + ": " + reason.message : String(reason));
   });
 
   // S offers the recording so far: it ends at the last whole frame at any moment.
@@ -189,10 +290,6 @@
       console.warn(line);
     },
     onExit: ended,
-    onAbort: (what) => {
-      run.ended = true;
-      run.status = -1;
-      show(program + ": the game stopped: " + what);
-    },
+    onAbort: stopped,
   };
 })();

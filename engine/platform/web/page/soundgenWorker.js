@@ -13,6 +13,11 @@
 // anew, its files replacing the old. `from` says where the files came from, "store" or "drawn";
 // `store` is null, or why the store was of no use (no IndexedDB here, an error of its own). Any
 // trouble with the store only means the sounds are drawn, as they would be without it.
+//
+// The store is the browser's, and anything may be left in it: the files are taken from it only
+// when they are the site's list of sounds (sounds.json: each file's name and the SHA-256 of the
+// bytes the build's generator drew), each once, each with its bytes. Else they are drawn again,
+// and kept in its place.
 "use strict";
 
 const folder = "/snd";
@@ -60,22 +65,47 @@ function openStore() {
   );
 }
 
-// The files kept under `key`, or null. A record that is not a list of named files is none.
-function keptFiles(db, key) {
+// The record kept under `key`, whatever it is, or undefined.
+function keptRecord(db, key) {
   return within(
     new Promise((resolve, reject) => {
       const reading = db.transaction(Store.files, "readonly").objectStore(Store.files).get(key);
-      reading.onsuccess = () => {
-        const record = reading.result;
-        const named = (file) => typeof file.name === "string" && file.bytes instanceof Uint8Array;
-        const whole = record && Array.isArray(record.files) && record.files.length > 0 &&
-          record.files.every(named);
-        resolve(whole ? record.files : null);
-      };
+      reading.onsuccess = () => resolve(reading.result);
       reading.onerror = () => reject(reading.error);
     }),
     "reading the store",
   );
+}
+
+// The site's list of sounds: { name: SHA-256 in hex }.
+async function soundList() {
+  const response = await fetch("sounds.json", { credentials: "same-origin" });
+  if (!response.ok) throw new Error("sounds.json: status " + response.status);
+  const list = await response.json();
+  const listed = (name) => /^[^/]+$/.test(name) && name !== "." && name !== ".." &&
+    /^[0-9a-f]{64}$/.test(list[name]);
+  if (list === null || typeof list !== "object" || !Object.keys(list).every(listed)) {
+    throw new Error("sounds.json is no list of sounds");
+  }
+  return list;
+}
+
+// The record's files, as the list orders them, if it holds every sound of the list once, each
+// with the bytes listed; else null.
+async function listedFiles(record, list) {
+  const names = Object.keys(list);
+  if (!record || !Array.isArray(record.files) || record.files.length !== names.length) return null;
+  const bytes = new Map();
+  for (const file of record.files) {
+    const named = file && typeof file.name === "string" && file.bytes instanceof Uint8Array &&
+      Object.prototype.hasOwnProperty.call(list, file.name) && !bytes.has(file.name);
+    if (!named) return null;
+    bytes.set(file.name, file.bytes);
+  }
+  for (const name of names) {
+    if (hex(await crypto.subtle.digest("SHA-256", bytes.get(name))) !== list[name]) return null;
+  }
+  return names.map((name) => ({ name: name, bytes: bytes.get(name) }));
 }
 
 // Keeps the files under `key` in place of whatever was kept: files drawn by another generator
@@ -120,6 +150,7 @@ async function sounds() {
   let wasm = null;
   let db = null;
   let key = null;
+  let list = null;
   let trouble = null;
   try {
     if (typeof indexedDB === "undefined" || !self.crypto || !self.crypto.subtle) {
@@ -129,8 +160,9 @@ async function sounds() {
     if (!response.ok) throw new Error("soundgen.wasm: status " + response.status);
     wasm = await response.arrayBuffer();
     key = hex(await crypto.subtle.digest("SHA-256", wasm));
+    list = await soundList();
     db = await openStore();
-    const files = await keptFiles(db, key);
+    const files = await listedFiles(await keptRecord(db, key), list);
     if (files !== null) {
       db.close();
       return { files: files, status: 0, from: "store", store: null };
@@ -143,6 +175,10 @@ async function sounds() {
   if (db !== null) {
     if (drawn.status === 0 && errors.length === 0 && drawn.files.length > 0) {
       try {
+        // Kept only as the list has them, to be taken again.
+        if ((await listedFiles(drawn, list)) === null) {
+          throw new Error("the sounds drawn are not the site's list of them: not kept");
+        }
         await keep(db, key, drawn.files);
       } catch (error) {
         trouble = String(error);
@@ -167,5 +203,6 @@ sounds()
       from: sounds.from,
       store: sounds.store,
     };
-    postMessage(message, sounds.files.map((file) => file.bytes.buffer));
+    // Each buffer handed over once, should two files share one.
+    postMessage(message, Array.from(new Set(sounds.files.map((file) => file.bytes.buffer))));
   });
