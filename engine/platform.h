@@ -99,6 +99,23 @@ void runFrames(bool (*turn)(void*), void (*ended)(void*), void* context, bool pa
 // on a device with touch; the desktops have none.
 bool showsTouchControls();
 
+// Whether the program can end at the player's asking (Esc on the pause): a desktop's window
+// closes and its terminal has the program back; a browser's page has nothing to quit to, so
+// there Esc pauses and resumes as P does, and the pause sign says so.
+bool canQuit();
+
+// Where the player gives the program its options, which --help and a refusal then speak of: a
+// command line on the desktops (--seed 2), with a terminal that reads exit statuses and a window
+// manager that minimises windows; in the browser, the page's address (?seed=2), with neither.
+enum class OptionsFrom { CommandLine, Address };
+OptionsFrom optionsFrom();
+
+// Whether a game is being played: its frames running on the screen, unpaused, with a control
+// used lately or a replay playing (the core's judgement: the engine knows no game's screens).
+// Told when it changes. The browser keeps the screen awake meanwhile, where it can (a pad moves
+// nothing a system's idle timer sees); the desktops leave the screen to the system.
+void showPlaying(bool playing);
+
 // Handles the window's and the pads' pending input and appends what happened to `events`,
 // in the order it happened.
 void pollEvents(std::vector<Event>& events);

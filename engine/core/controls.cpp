@@ -2,6 +2,7 @@
 // of the buttons. The platform reports them by name only; this is where they take a meaning.
 #include "engine/core/controls.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -57,6 +58,8 @@ Binding touch(TouchControl control, Action action, const char* does) {
   return row;
 }
 
+constexpr const char* Pauses = "pause, and resume";
+
 // In the order --help and the docs list them; rows that do the same thing stand together.
 const std::vector<Binding> Bindings = {
     key(Key::Up, QeButtonFire, "fire"),
@@ -65,8 +68,8 @@ const std::vector<Binding> Bindings = {
     key(Key::Right, QeButtonTurnRight, "turn right"),
     key(Key::Space, QeButtonStart, "start a game (title and game-over screens)"),
     key(Key::R, QeButtonReset, "reset to the title screen, at any time"),
-    key(Key::P, Action::Pause, "pause, and resume"),
-    key(Key::Pause, Action::Pause, "pause, and resume"),
+    key(Key::P, Action::Pause, Pauses),
+    key(Key::Pause, Action::Pause, Pauses),
     key(Key::M, Action::Mute, "mute all sound, and unmute"),
     key(Key::F11, Action::FullScreen, "full screen, and back to the window"),
     key(Key::Escape, Action::PauseOrQuit,
@@ -84,7 +87,7 @@ const std::vector<Binding> Bindings = {
     touch(TouchControl::UpArrow, QeButtonThrust, "thrust"),
     touch(TouchControl::RoundButton, QeButtonFire, "fire"),
     touch(TouchControl::Picture, QeButtonStart, "start a game (title and game-over screens)"),
-    touch(TouchControl::PauseButton, Action::Pause, "pause, and resume"),
+    touch(TouchControl::PauseButton, Action::Pause, Pauses),
 };
 
 constexpr const char* KeyNames[platform::KeyCount] = {
@@ -207,6 +210,12 @@ const char* nameOf(const Binding& row) {
   return keyName(row.key);
 }
 
+const char* doesHere(const Binding& row) {
+  // The loop makes the key that would quit a pause key there.
+  if (row.action == Action::PauseOrQuit && !platform::canQuit()) return Pauses;
+  return row.does;
+}
+
 Action apply(const platform::Event& event, bool replaying) {
   Device device = Device::Key;
   bool down = false;
@@ -231,12 +240,19 @@ Action apply(const platform::Event& event, bool replaying) {
 
 void reset() { held = Held{}; }
 
+bool anyHeld() {
+  const auto down = [](const auto& flags) {
+    return std::any_of(flags.begin(), flags.end(), [](bool flag) { return flag; });
+  };
+  return down(held.keys) || down(held.controls) || down(held.touches);
+}
+
 std::vector<Group> groups(Device device) {
   std::vector<Group> found;
   for (size_t i = 0; i < Bindings.size(); ++i) {
     if (Bindings[i].device != device) continue;
     const bool joins = !found.empty() && found.back().end == i &&
-                       std::string(Bindings[i].does) == Bindings[found.back().first].does;
+                       std::string(doesHere(Bindings[i])) == doesHere(Bindings[found.back().first]);
     if (joins) {
       found.back().end = i + 1;
     } else {
@@ -266,7 +282,7 @@ std::string helpText() {
     if (shown.device == Device::Touch && !platform::showsTouchControls()) continue;
     std::vector<HelpRow> rows;
     for (const Group& group : groups(shown.device)) {
-      rows.push_back({groupNames(group), Bindings[group.first].does});
+      rows.push_back({groupNames(group), doesHere(Bindings[group.first])});
     }
     text += shown.heading + helpColumns(rows);
   }

@@ -39,6 +39,9 @@ const char* keyName(platform::Key key);
 const char* controlName(platform::PadControl control);
 const char* touchName(platform::TouchControl touch);
 const char* nameOf(const Binding& binding);
+// What a row does on this platform: its words, but where the program cannot quit, a key that
+// would quit pauses and resumes.
+const char* doesHere(const Binding& binding);
 
 // Applies a key, pad or touch event. A button is held by the keyboard while any key bound to it
 // is down, by the pads while any control bound to it is, and by the touch screen while any of
@@ -48,6 +51,8 @@ const char* nameOf(const Binding& binding);
 Action apply(const platform::Event& event, bool replaying);
 // Forgets every key and control held.
 void reset();
+// Whether any key, pad control or touch control is held now.
+bool anyHeld();
 
 // The rows of a device that do one same thing, one after another, as --help and the docs list
 // them: the index of the first and one past the last of each group.

@@ -64,6 +64,11 @@ struct State {
   long recordingWritesBeforeFull = -1;
   // Whether the platform shows touch controls (the browser's does).
   bool touchControls = false;
+  // Whether the program can quit (the browser's cannot), and where its options come from.
+  bool canQuit = true;
+  engine::platform::OptionsFrom optionsFrom = engine::platform::OptionsFrom::CommandLine;
+  // What showPlaying was told, in order.
+  std::vector<bool> playing;
   // Paths of files their owner protected from writing, which mayWrite refuses.
   std::set<std::string> writeProtected;
   // Paths sameFile takes for one file besides equal ones (a link, say), either way round.

@@ -76,6 +76,8 @@ std::string roffOption(const char* option) {
 }
 
 using engine::controls::Device;
+// The README and the manual page are the desktop's.
+constexpr auto CommandLine = engine::platform::OptionsFrom::CommandLine;
 
 std::string readmeControls(Device device) {
   const char* heading = device == Device::Pad     ? "| Pad | What it does |\n|---|---|\n"
@@ -106,7 +108,8 @@ std::string readmeOptions() {
     if (row.value != nullptr) term += std::string(" ") + row.value;
     term += "`";
     if (row.alias != nullptr) term += std::string(", `") + row.alias + "`";
-    text += "| " + term + " | " + markOptions(std::string(row.help) + row.more, false) + " |\n";
+    text += "| " + term + " | " +
+            markOptions(engine::optionHelp(row, CommandLine) + row.more, false) + " |\n";
   }
   return text;
 }
@@ -122,7 +125,7 @@ std::string manOptions() {
     } else {
       text += ".B " + roffOption(row.name) + "\n";
     }
-    text += sentence(row.help);
+    text += sentence(engine::optionHelp(row, CommandLine));
   }
   return text;
 }
