@@ -41,6 +41,10 @@ std::string programFolder(const char*, std::string&) { return "."; }
 bool fileExists(const char*) { return false; }
 bool createRecording(const char*, const unsigned char*, size_t, std::string&) { return true; }
 bool mayWrite(const char*, std::string&) { return true; }
+bool showsTouchControls() { return false; }
+bool canQuit() { return true; }
+OptionsFrom optionsFrom() { return OptionsFrom::CommandLine; }
+void showPlaying(bool) {}
 bool appendRecording(const unsigned char*, size_t, std::string&) { return true; }
 void closeRecording() {}
 bool sameFile(const char*, const char*) { return false; }

@@ -31,12 +31,20 @@ constexpr int KeyCount = static_cast<int>(Key::F11) + 1;
 enum class PadControl { StickLeft, StickRight, DpadLeft, DpadRight, South, East, Start, Back };
 constexpr int PadControlCount = static_cast<int>(PadControl::Back) + 1;
 
+// The controls a touch screen shows (the browser's page draws them), by what they look like
+// there: the left thumb's two arrows, the right thumb's up arrow and round button, a pause
+// button, and the picture itself. Each is down while a finger is on it, several at once.
+enum class TouchControl { LeftArrow, RightArrow, UpArrow, RoundButton, PauseButton, Picture };
+constexpr int TouchControlCount = static_cast<int>(TouchControl::Picture) + 1;
+
 struct Event {
   enum class Kind {
     KeyDown,       // `key` went down (a held key's auto-repeat is no new press)
     KeyUp,         // and came up again, or was found up after the window lost the focus
     PadDown,       // `control` went down on one pad while no other held it
     PadUp,         // and is now held by none
+    TouchDown,     // `touch` has a finger on it, where it had none
+    TouchUp,       // and has none again (lifted, slid off, or the page lost the focus)
     Quit,          // the window was closed or the process asked to end
     WindowHidden,  // minimised, hidden or wholly covered: a frame drawn now is not seen
     WindowShown,
@@ -47,6 +55,7 @@ struct Event {
   Kind kind = Kind::Quit;
   Key key = Key::Up;
   PadControl control = PadControl::StickLeft;
+  TouchControl touch = TouchControl::LeftArrow;
 };
 
 // Makes the process safe to run however it was started, before anything else: descriptors 0
@@ -85,6 +94,27 @@ bool requestVsync(bool on);
 // this never returns; `ended` is called after the last turn in its place, to end the run as
 // the caller would have after the return.
 void runFrames(bool (*turn)(void*), void (*ended)(void*), void* context, bool paced);
+
+// Whether the platform shows touch controls, which --help then lists: the browser's page does,
+// on a device with touch; the desktops have none.
+bool showsTouchControls();
+
+// Whether the program can end at the player's asking (Esc on the pause): a desktop's window
+// closes and its terminal has the program back; a browser's page has nothing to quit to, so
+// there Esc pauses and resumes as P does, and the pause sign says so.
+bool canQuit();
+
+// Where the player gives the program its options, which --help and a refusal then speak of: a
+// command line on the desktops (--seed 2), with a terminal that reads exit statuses and a window
+// manager that minimises windows; in the browser, the page's address (?seed=2), with neither.
+enum class OptionsFrom { CommandLine, Address };
+OptionsFrom optionsFrom();
+
+// Whether a game is being played: its frames running on the screen, unpaused, with a control
+// used lately or a replay playing (the core's judgement: the engine knows no game's screens).
+// Told when it changes. The browser keeps the screen awake meanwhile, where it can (a pad moves
+// nothing a system's idle timer sees); the desktops leave the screen to the system.
+void showPlaying(bool playing);
 
 // Handles the window's and the pads' pending input and appends what happened to `events`,
 // in the order it happened.

@@ -41,8 +41,13 @@ struct Core {
   bool pauseAsked = false;
   bool paused = false;
   double pausedSince = 0.0;
-  bool pausedPictureStale = false;      // the window wants the paused picture drawn again
-  bool hadFocus = false;                // only a focus the window had can be lost
+  bool pausedPictureStale = false;  // the window wants the paused picture drawn again
+  bool hadFocus = false;            // only a focus the window had can be lost
+  // Whether a game is being played, as the platform was last told, and when a control was
+  // last used.
+  bool playing = false;
+  bool controlUsed = false;
+  double controlUsedAt = 0.0;
   std::vector<platform::Event> events;  // reused from turn to turn
   // Where the frames' times and buttons come from, and the replay they go into.
   FrameSource source;

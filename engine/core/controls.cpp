@@ -1,7 +1,8 @@
-// The keys and the pads' controls: what each does, and the holds they make of the buttons.
-// The platform reports keys and controls by name only; this is where they take a meaning.
+// The keys, the pads' controls and the touch controls: what each does, and the holds they make
+// of the buttons. The platform reports them by name only; this is where they take a meaning.
 #include "engine/core/controls.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@ namespace {
 
 using platform::Key;
 using platform::PadControl;
+using platform::TouchControl;
 
 Binding key(Key key, int button, const char* does) {
   Binding row;
@@ -34,12 +36,29 @@ Binding key(Key key, Action action, const char* does) {
 
 Binding pad(PadControl control, int button, const char* does) {
   Binding row;
-  row.pad = true;
+  row.device = Device::Pad;
   row.control = control;
   row.button = button;
   row.does = does;
   return row;
 }
+
+Binding touch(TouchControl control, int button, const char* does) {
+  Binding row;
+  row.device = Device::Touch;
+  row.touch = control;
+  row.button = button;
+  row.does = does;
+  return row;
+}
+
+Binding touch(TouchControl control, Action action, const char* does) {
+  Binding row = touch(control, -1, does);
+  row.action = action;
+  return row;
+}
+
+constexpr const char* Pauses = "pause, and resume";
 
 // In the order --help and the docs list them; rows that do the same thing stand together.
 const std::vector<Binding> Bindings = {
@@ -49,8 +68,8 @@ const std::vector<Binding> Bindings = {
     key(Key::Right, QeButtonTurnRight, "turn right"),
     key(Key::Space, QeButtonStart, "start a game (title and game-over screens)"),
     key(Key::R, QeButtonReset, "reset to the title screen, at any time"),
-    key(Key::P, Action::Pause, "pause, and resume"),
-    key(Key::Pause, Action::Pause, "pause, and resume"),
+    key(Key::P, Action::Pause, Pauses),
+    key(Key::Pause, Action::Pause, Pauses),
     key(Key::M, Action::Mute, "mute all sound, and unmute"),
     key(Key::F11, Action::FullScreen, "full screen, and back to the window"),
     key(Key::Escape, Action::PauseOrQuit,
@@ -63,6 +82,12 @@ const std::vector<Binding> Bindings = {
     pad(PadControl::East, QeButtonThrust, "thrust"),
     pad(PadControl::Start, QeButtonStart, "start a game"),
     pad(PadControl::Back, QeButtonReset, "reset to the title screen"),
+    touch(TouchControl::LeftArrow, QeButtonTurnLeft, "turn left"),
+    touch(TouchControl::RightArrow, QeButtonTurnRight, "turn right"),
+    touch(TouchControl::UpArrow, QeButtonThrust, "thrust"),
+    touch(TouchControl::RoundButton, QeButtonFire, "fire"),
+    touch(TouchControl::Picture, QeButtonStart, "start a game (title and game-over screens)"),
+    touch(TouchControl::PauseButton, Action::Pause, Pauses),
 };
 
 constexpr const char* KeyNames[platform::KeyCount] = {
@@ -80,26 +105,86 @@ constexpr const char* ControlNames[platform::PadControlCount] = {
     "Back (Select, Share)",
 };
 
+constexpr const char* TouchNames[platform::TouchControlCount] = {
+    "left arrow", "right arrow", "up arrow", "round button", "pause button", "a tap on the picture",
+};
+
 struct Held {
   std::array<bool, platform::KeyCount> keys{};
   std::array<bool, platform::PadControlCount> controls{};
+  std::array<bool, platform::TouchControlCount> touches{};
 };
 
 Held held;
 
-bool isDown(const Binding& row) {
-  return row.pad ? held.controls[static_cast<size_t>(row.control)]
-                 : held.keys[static_cast<size_t>(row.key)];
+bool& heldFlag(Device device, Key key, PadControl control, TouchControl touched) {
+  switch (device) {
+    case Device::Pad:
+      return held.controls[static_cast<size_t>(control)];
+    case Device::Touch:
+      return held.touches[static_cast<size_t>(touched)];
+    case Device::Key:
+      break;
+  }
+  return held.keys[static_cast<size_t>(key)];
 }
 
-bool boundTo(const Binding& row, const platform::Event& event, bool pad) {
-  return row.pad == pad && (pad ? row.control == event.control : row.key == event.key);
+bool isDown(const Binding& row) { return heldFlag(row.device, row.key, row.control, row.touch); }
+
+// The device of an event, and whether it says its control went down; false for an event of
+// none of them.
+bool deviceOf(const platform::Event& event, Device& device, bool& down) {
+  using Kind = platform::Event::Kind;
+  switch (event.kind) {
+    case Kind::KeyDown:
+    case Kind::KeyUp:
+      device = Device::Key;
+      down = event.kind == Kind::KeyDown;
+      return true;
+    case Kind::PadDown:
+    case Kind::PadUp:
+      device = Device::Pad;
+      down = event.kind == Kind::PadDown;
+      return true;
+    case Kind::TouchDown:
+    case Kind::TouchUp:
+      device = Device::Touch;
+      down = event.kind == Kind::TouchDown;
+      return true;
+    default:
+      return false;
+  }
 }
 
-// Whether any key (or any control) bound to the button is down.
-bool buttonHeld(int button, bool pad) {
+bool boundTo(const Binding& row, const platform::Event& event, Device device) {
+  if (row.device != device) return false;
+  switch (device) {
+    case Device::Pad:
+      return row.control == event.control;
+    case Device::Touch:
+      return row.touch == event.touch;
+    case Device::Key:
+      break;
+  }
+  return row.key == event.key;
+}
+
+ButtonSource sourceOf(Device device) {
+  switch (device) {
+    case Device::Pad:
+      return ButtonSource::Pad;
+    case Device::Touch:
+      return ButtonSource::Touch;
+    case Device::Key:
+      break;
+  }
+  return ButtonSource::Keyboard;
+}
+
+// Whether any control of the device bound to the button is down.
+bool buttonHeld(int button, Device device) {
   for (const Binding& row : Bindings) {
-    if (row.pad == pad && row.action == Action::Hold && row.button == button && isDown(row)) {
+    if (row.device == device && row.action == Action::Hold && row.button == button && isDown(row)) {
       return true;
     }
   }
@@ -112,28 +197,41 @@ const std::vector<Binding>& bindings() { return Bindings; }
 
 const char* keyName(Key key) { return KeyNames[static_cast<size_t>(key)]; }
 const char* controlName(PadControl control) { return ControlNames[static_cast<size_t>(control)]; }
+const char* touchName(TouchControl touched) { return TouchNames[static_cast<size_t>(touched)]; }
 const char* nameOf(const Binding& row) {
-  return row.pad ? controlName(row.control) : keyName(row.key);
+  switch (row.device) {
+    case Device::Pad:
+      return controlName(row.control);
+    case Device::Touch:
+      return touchName(row.touch);
+    case Device::Key:
+      break;
+  }
+  return keyName(row.key);
+}
+
+const char* doesHere(const Binding& row) {
+  // The loop makes the key that would quit a pause key there.
+  if (row.action == Action::PauseOrQuit && !platform::canQuit()) return Pauses;
+  return row.does;
 }
 
 Action apply(const platform::Event& event, bool replaying) {
-  using Kind = platform::Event::Kind;
-  const bool pad = event.kind == Kind::PadDown || event.kind == Kind::PadUp;
-  const bool down = event.kind == Kind::KeyDown || event.kind == Kind::PadDown;
-  if (!pad && !down && event.kind != Kind::KeyUp) return Action::None;
-  bool& flag = pad ? held.controls[static_cast<size_t>(event.control)]
-                   : held.keys[static_cast<size_t>(event.key)];
+  Device device = Device::Key;
+  bool down = false;
+  if (!deviceOf(event, device, down)) return Action::None;
+  bool& flag = heldFlag(device, event.key, event.control, event.touch);
   if (flag == down) return Action::None;
   // Left out while the others are asked: the button changes only where none of them holds it.
   flag = false;
   Action action = Action::None;
   for (const Binding& row : Bindings) {
-    if (!boundTo(row, event, pad)) continue;
+    if (!boundTo(row, event, device)) continue;
     if (row.action != Action::Hold) {
       if (down && action == Action::None) action = row.action;
-    } else if (!buttonHeld(row.button, pad) && !replaying) {
+    } else if (!buttonHeld(row.button, device) && !replaying) {
       // A replay's buttons are all in it: the player's would make another game.
-      input::apply(row.button, pad ? ButtonSource::Pad : ButtonSource::Keyboard, down);
+      input::apply(row.button, sourceOf(device), down);
     }
   }
   flag = down;
@@ -142,12 +240,19 @@ Action apply(const platform::Event& event, bool replaying) {
 
 void reset() { held = Held{}; }
 
-std::vector<Group> groups(bool pad) {
+bool anyHeld() {
+  const auto down = [](const auto& flags) {
+    return std::any_of(flags.begin(), flags.end(), [](bool flag) { return flag; });
+  };
+  return down(held.keys) || down(held.controls) || down(held.touches);
+}
+
+std::vector<Group> groups(Device device) {
   std::vector<Group> found;
   for (size_t i = 0; i < Bindings.size(); ++i) {
-    if (Bindings[i].pad != pad) continue;
+    if (Bindings[i].device != device) continue;
     const bool joins = !found.empty() && found.back().end == i &&
-                       std::string(Bindings[i].does) == Bindings[found.back().first].does;
+                       std::string(doesHere(Bindings[i])) == doesHere(Bindings[found.back().first]);
     if (joins) {
       found.back().end = i + 1;
     } else {
@@ -167,13 +272,19 @@ std::string groupNames(const Group& group) {
 }
 
 std::string helpText() {
+  const struct {
+    Device device;
+    const char* heading;
+  } devices[] = {
+      {Device::Key, "Keys:\n"}, {Device::Pad, "\nGamepad:\n"}, {Device::Touch, "\nTouch:\n"}};
   std::string text;
-  for (const bool pad : {false, true}) {
+  for (const auto& shown : devices) {
+    if (shown.device == Device::Touch && !platform::showsTouchControls()) continue;
     std::vector<HelpRow> rows;
-    for (const Group& group : groups(pad)) {
-      rows.push_back({groupNames(group), Bindings[group.first].does});
+    for (const Group& group : groups(shown.device)) {
+      rows.push_back({groupNames(group), doesHere(Bindings[group.first])});
     }
-    text += std::string(pad ? "\nGamepad:\n" : "Keys:\n") + helpColumns(rows);
+    text += shown.heading + helpColumns(rows);
   }
   return text;
 }

@@ -13,7 +13,12 @@ namespace engine {
 
 // Who holds a button down. A button counts as held while any source holds it, and its
 // counter moves only when that merged state changes, so two sources never double-count.
-enum class ButtonSource : unsigned { Keyboard = 1u << 0, Script = 1u << 1, Pad = 1u << 2 };
+enum class ButtonSource : unsigned {
+  Keyboard = 1u << 0,
+  Script = 1u << 1,
+  Pad = 1u << 2,
+  Touch = 1u << 3,
+};
 
 namespace input {
 // A key's or a pad's hold on a button begins or ends (the controls' table decides which). A
@@ -103,8 +108,11 @@ struct OptionRow {
   const char* name;   // "--frames"
   const char* alias;  // another spelling ("-h"), or null
   const char* value;  // what its value is called ("N"), or null for a flag, which takes none
-  const char* help;   // what it does, for --help and the manual page
-  const char* more;   // said after `help` in the README only, or empty
+  // What it does, for --help and the manual page. A part in braces is said only where the
+  // options are a command line: of a terminal, an exit status or a window. A row all in braces
+  // is listed nowhere else.
+  const char* help;
+  const char* more;  // said after `help` in the README only, or empty
   // Applies the value (empty for a flag); returns an error text, empty on success.
   std::string (*apply)(const std::string& value, Options& options);
 };
@@ -114,8 +122,16 @@ const std::vector<OptionRow>& optionTable();
 ParseResult parseOptions(int argc, const char* const* argv, Options& options, std::string& error);
 // Button id of a script name (fire, thrust, left, right, start, reset), or -1.
 int buttonByName(const std::string& name);
-// What --help prints: the usage line, the controls and the options.
+// What --help prints: the usage line, the controls and the options, as the platform takes them.
 std::string usageText(const QeProgramInfo& program);
+// An option's help where the options come `from` there (without its braces, and without what
+// they hold but on a command line).
+std::string optionHelp(const OptionRow& row, platform::OptionsFrom from);
+// A text naming options (--seed) as the platform's player gives them: in the page's address,
+// seed=N, and an unknown --bogus as bogus.
+std::string inOwnTerms(const std::string& text);
+// The line that refuses a run for `error`, pointing to the help.
+std::string refusal(const QeProgramInfo& program, const std::string& error);
 
 // Lines of --help: each term indented, its text in a column after the longest term, wrapped
 // to the width of a terminal.

@@ -1,6 +1,9 @@
 // What --help prints: the usage line, then the controls' table and the options' table, each
-// in two columns.
+// in two columns; and how a refusal names the options. Each as the platform takes its options:
+// a command line's (--seed 2), or the page's address's (?seed=2), where what only a terminal or
+// a window manager would make sense of is left out.
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -45,16 +48,90 @@ std::string helpColumns(const std::vector<HelpRow>& rows) {
   return text;
 }
 
+namespace {
+
+bool inAddress() { return platform::optionsFrom() == platform::OptionsFrom::Address; }
+
+// An option's name as the page's address spells it: without its dashes.
+std::string bare(const std::string& name) {
+  const size_t at = name.find_first_not_of('-');
+  return at == std::string::npos ? name : name.substr(at);
+}
+
+const OptionRow* optionNamed(const std::string& name) {
+  for (const OptionRow& row : optionTable()) {
+    if (name == row.name) return &row;
+  }
+  return nullptr;
+}
+
+// How running text names an option: --seed on a command line, seed=N in an address.
+std::string named(const OptionRow& row) {
+  if (!inAddress()) return row.name;
+  return bare(row.name) + (row.value != nullptr ? std::string("=") + row.value : "");
+}
+
+}  // namespace
+
+std::string optionHelp(const OptionRow& row, platform::OptionsFrom from) {
+  std::string text;
+  bool commandLineOnly = false;
+  for (const char* c = row.help; *c != '\0'; ++c) {
+    if (*c == '{' || *c == '}') {
+      commandLineOnly = *c == '{';
+    } else if (!commandLineOnly || from == platform::OptionsFrom::CommandLine) {
+      text += *c;
+    }
+  }
+  return text;
+}
+
+std::string inOwnTerms(const std::string& text) {
+  if (!inAddress()) return text;
+  std::string said;
+  for (size_t i = 0; i < text.size();) {
+    const bool option = text[i] == '-' && (i == 0 || text[i - 1] == ' ') && i + 1 < text.size() &&
+                        text[i + 1] != ' ';
+    if (!option) {
+      said += text[i++];
+      continue;
+    }
+    size_t end = std::min(text.find_first_not_of('-', i), text.size());
+    while (end < text.size() &&
+           (std::isalnum(static_cast<unsigned char>(text[end])) != 0 || text[end] == '-')) {
+      ++end;
+    }
+    const std::string name = text.substr(i, end - i);
+    const OptionRow* row = optionNamed(name);
+    said += row != nullptr ? named(*row) : bare(name);
+    i = end;
+  }
+  return said;
+}
+
+std::string refusal(const QeProgramInfo& info, const std::string& error) {
+  const std::string see = inAddress() ? std::string("?help") : std::string(info.name) + " --help";
+  return std::string(info.name) + ": " + inOwnTerms(error) + " (see " + see + ")";
+}
+
 std::string usageText(const QeProgramInfo& info) {
+  const platform::OptionsFrom from = platform::optionsFrom();
   std::vector<HelpRow> rows;
   for (const OptionRow& row : optionTable()) {
-    std::string term = row.name;
-    if (row.alias != nullptr) term += std::string(", ") + row.alias;
-    if (row.value != nullptr) term += std::string(" ") + row.value;
-    rows.push_back({term, row.help});
+    const std::string help = inOwnTerms(optionHelp(row, from));
+    // A row all of whose words are a command line's is no option elsewhere.
+    if (help.empty()) continue;
+    std::string term = inAddress() ? named(row) : row.name;
+    if (row.alias != nullptr)
+      term += std::string(", ") + (inAddress() ? bare(row.alias) : row.alias);
+    if (row.value != nullptr && !inAddress()) term += std::string(" ") + row.value;
+    rows.push_back({term, help});
   }
-  return std::string("usage: ") + info.name + " [options]\n\n" + controls::helpText() +
-         "\nOptions:\n" + helpColumns(rows);
+  // The page's own address stands for the program's name and its command line.
+  const std::string usage =
+      inAddress() ? std::string("The options go in the page's address: ?seed=2&mute\n\n")
+                  : std::string("usage: ") + info.name + " [options]\n\n";
+  return usage + controls::helpText() + "\nOptions:\n" + helpColumns(rows);
 }
 
 }  // namespace engine

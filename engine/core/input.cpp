@@ -4,14 +4,15 @@
 // The game looks at a counter once a frame, so a counter may move only once between two
 // looks: a press and its release that come in one read of the events (a quick tap on a busy
 // machine, or a tool that sends both at once) would move it by two, and the game would never
-// see the button down. The rules, for the keys and the pads:
+// see the button down. The rules, for the keys, the pads and the touch screen:
 // - A change goes through at once, unless its button has moved since a frame last looked
 //   (or has changes waiting already): then it waits, in the order it came. A frame about to
 //   look takes the waiting changes of each button it saw move last time, up to and with the
 //   first that moves it again. So a tap is a press one frame and the release the next, and a
 //   tap-tap in one gap is press, release, press, release over four frames.
-// - A button's changes wait in one queue whatever their source, so the keyboard's and a pad's
-//   holds merge in the order they came: a press of both and their releases make one tap.
+// - A button's changes wait in one queue whatever their source, so the keyboard's, a pad's and
+//   a finger's holds merge in the order they came: a press of two and their releases make one
+//   tap.
 // - Taps are delivered, not collapsed, so a tool's quick taps all count; but a device keeps at
 //   most WaitingPerSource changes waiting on a button, so a flood (a stalled frame, a
 //   runaway tool) leaves the game only that many frames behind the hands. A change past that
@@ -23,10 +24,12 @@
 // - A key let go while the window had no focus comes as its release, at once when a frame
 //   saw the press. Letting go of all a source holds (releaseAll) is at once whatever waits,
 //   and takes that source's waiting changes away, so none of them comes back a frame later.
-// - While the game is paused the keys and pads wait (defer) as before: only what they hold at
-//   the resume goes in, through the same queue, behind what was waiting when the pause began.
+// - While the game is paused the keys, pads and fingers wait (defer) as before: only what they
+//   hold at the resume goes in, through the same queue, behind what was waiting when the pause
+//   began.
 #include <array>
 #include <cstddef>
+#include <iterator>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -45,21 +48,28 @@ struct Change {
   bool held = false;
 };
 
+// The devices whose changes wait for frames: the keyboard, the pads and the touch screen.
+constexpr ButtonSource Devices[] = {ButtonSource::Keyboard, ButtonSource::Pad, ButtonSource::Touch};
+constexpr size_t DeviceCount = std::size(Devices);
+
+size_t deviceIndex(ButtonSource source) {
+  return source == ButtonSource::Pad ? 1 : source == ButtonSource::Touch ? 2 : 0;
+}
+
 struct Button {
   unsigned counter = 0;
   unsigned heldBy = 0;  // ButtonSource bits
   bool unseen = false;  // the counter moved since a frame last looked
-  // Key and pad changes waiting for a frame, oldest first.
-  std::array<Change, 2 * WaitingPerSource> waiting{};
+  // The devices' changes waiting for a frame, oldest first.
+  std::array<Change, DeviceCount * WaitingPerSource> waiting{};
   size_t waitingCount = 0;
 };
 
 std::array<Button, QeButtonCount> buttons{};
 
-// A button's last hold by each device while events wait (-1: no change).
+// A button's last hold by each device while events wait (-1: no change), by deviceIndex.
 struct Deferred {
-  int keyboard = -1;
-  int pad = -1;
+  std::array<int, DeviceCount> held = {-1, -1, -1};
 };
 
 bool deferring = false;
@@ -77,6 +87,8 @@ replay::Source replaySource(ButtonSource source) {
       return replay::Source::Keyboard;
     case ButtonSource::Script:
       return replay::Source::Script;
+    case ButtonSource::Touch:
+      return replay::Source::Touch;
     case ButtonSource::Pad:
       break;
   }
@@ -103,7 +115,7 @@ size_t newestWaiting(const Button& button, ButtonSource source, size_t& count) {
   return newest;
 }
 
-// A key's or a pad's change, by the rules above.
+// A device's change, by the rules above.
 void deliver(int id, ButtonSource source, bool held) {
   Button& button = buttonOf(id);
   size_t count = 0;
@@ -125,8 +137,7 @@ void deliver(int id, ButtonSource source, bool held) {
 void apply(int id, ButtonSource source, bool held) {
   if (!validId(id)) return;
   if (deferring) {
-    Deferred& later = deferred[static_cast<size_t>(id)];
-    (source == ButtonSource::Pad ? later.pad : later.keyboard) = held ? 1 : 0;
+    deferred[static_cast<size_t>(id)].held[deviceIndex(source)] = held ? 1 : 0;
     return;
   }
   deliver(id, source, held);
@@ -136,11 +147,13 @@ void defer(bool on) {
   if (on == deferring) return;
   deferring = on;
   if (on) return;
-  // What the keys and pads hold now, as if pressed and let go at this moment.
+  // What the devices hold now, as if pressed and let go at this moment.
   for (int id = 0; id < QeButtonCount; ++id) {
     Deferred& later = deferred[static_cast<size_t>(id)];
-    if (later.keyboard >= 0) deliver(id, ButtonSource::Keyboard, later.keyboard == 1);
-    if (later.pad >= 0) deliver(id, ButtonSource::Pad, later.pad == 1);
+    for (const ButtonSource device : Devices) {
+      const int held = later.held[deviceIndex(device)];
+      if (held >= 0) deliver(id, device, held == 1);
+    }
     later = Deferred{};
   }
 }
@@ -213,9 +226,20 @@ void applyScript(long frame) {
 void recordChanges(std::vector<replay::Change>* changes) { recorded = changes; }
 
 void replayChange(const replay::Change& change) {
-  const ButtonSource source = change.source == replay::Source::Keyboard ? ButtonSource::Keyboard
-                              : change.source == replay::Source::Script ? ButtonSource::Script
-                                                                        : ButtonSource::Pad;
+  ButtonSource source = ButtonSource::Pad;
+  switch (change.source) {
+    case replay::Source::Keyboard:
+      source = ButtonSource::Keyboard;
+      break;
+    case replay::Source::Script:
+      source = ButtonSource::Script;
+      break;
+    case replay::Source::Touch:
+      source = ButtonSource::Touch;
+      break;
+    case replay::Source::Pad:
+      break;
+  }
   setHeld(change.button, source, change.held);
 }
 

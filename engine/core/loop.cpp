@@ -70,6 +70,10 @@ void resume() {
 
 // Carries out what a key asked of the loop itself (holds are the controls' own business).
 void perform(controls::Action action) {
+  // Where there is nothing to quit to, the key that would quit pauses and resumes.
+  if (action == controls::Action::PauseOrQuit && !platform::canQuit()) {
+    action = controls::Action::Pause;
+  }
   switch (action) {
     case controls::Action::Pause:
       if (core.paused) {
@@ -100,6 +104,26 @@ void perform(controls::Action action) {
   }
 }
 
+// How long a game counts as played with no control used: longer than a player's lull in a
+// game, short enough that a game left on its title soon lets the screen sleep.
+constexpr double PlayingIdleSeconds = 60.0;
+
+// Whether a game is being played, as the core can tell without knowing the game's screens: its
+// frames shown and running, and a control used lately (or held), or a replay playing.
+void followPlaying() {
+  const double now = platform::now();
+  if (controls::anyHeld()) {
+    core.controlUsed = true;
+    core.controlUsedAt = now;
+  }
+  const bool recently = core.controlUsed && now - core.controlUsedAt < PlayingIdleSeconds;
+  const bool playing =
+      core.visible && !core.paused && !core.quit && (recently || core.source.replaying());
+  if (playing == core.playing) return;
+  core.playing = playing;
+  platform::showPlaying(playing);
+}
+
 // Reads the platform's events since the last turn. Returns false once the run is to end.
 bool handleEvents() {
   core.events.clear();
@@ -126,13 +150,20 @@ bool handleEvents() {
         if (core.hadFocus && !scripted() && !core.paused) core.pauseAsked = true;
         break;
       case platform::Event::Kind::KeyDown:
-      case platform::Event::Kind::KeyUp:
       case platform::Event::Kind::PadDown:
+      case platform::Event::Kind::TouchDown:
+        core.controlUsed = true;
+        core.controlUsedAt = platform::now();
+        perform(controls::apply(event, core.source.replaying()));
+        break;
+      case platform::Event::Kind::KeyUp:
       case platform::Event::Kind::PadUp:
+      case platform::Event::Kind::TouchUp:
         perform(controls::apply(event, core.source.replaying()));
         break;
     }
   }
+  followPlaying();
   return !core.quit;
 }
 
@@ -199,6 +230,8 @@ void present(Run& run) {
 }
 
 void endRun(const Run& run) {
+  if (core.playing) platform::showPlaying(false);
+  core.playing = false;
   core.recorder.end();
   if (core.paused) resume();
   pause::forget();

@@ -155,7 +155,7 @@ std::string flag(const std::string&, Options& options) {
 
 // In the order --help and the docs list them.
 const std::vector<OptionRow> Table = {
-    {"--frames", nullptr, "N", "stop after N frames drawn (a minimised window draws none)", "",
+    {"--frames", nullptr, "N", "stop after N frames drawn{ (a minimised window draws none)}", "",
      frames},
     {"--fixed-dt", nullptr, "SECONDS", "advance time by exactly SECONDS per frame, without pacing",
      "", fixedDt},
@@ -167,8 +167,8 @@ const std::vector<OptionRow> Table = {
      "reset",
      "", press},
     {"--screenshot", nullptr, "FILE",
-     "write the last frame drawn as a PNG when the run ends, by --frames or Esc (exit status 4 "
-     "when it cannot be written)",
+     "write the last frame drawn as a PNG when the run ends, by --frames{ or Esc (exit status 4 "
+     "when it cannot be written)}",
      "; it is written beside its name and renamed into place once it is all on the disk, so a "
      "full disk never leaves part of a picture under that name",
      screenshot},
@@ -180,18 +180,18 @@ const std::vector<OptionRow> Table = {
      " (see [Replays](#replays))", record},
     {"--replay", nullptr, "FILE",
      "play FILE back at the pace it was recorded: its seed, frame times and buttons (keys and "
-     "pads are ignored but Esc, P, Pause, M and F11); exit status 0 at its end",
+     "pads are ignored but Esc, P, Pause, M and F11){; exit status 0 at its end}",
      "; --press, --seed, --fixed-dt and --record cannot go with it", replay},
     {"--unpaced", nullptr, nullptr, "with --replay: its frames as fast as they can be drawn",
      ", the same frames and pictures", flag<&Options::unpaced>},
     {"--then-play", nullptr, nullptr, "with --replay: go on playing live when it ends", "",
      flag<&Options::thenPlay>},
     {"--fullscreen", nullptr, nullptr,
-     "start in full screen (F11 goes back to a window of the game's size)", "",
+     "{start in full screen (F11 goes back to a window of the game's size)}", "",
      flag<&Options::fullScreen>},
-    {"--help", "-h", nullptr, "show the controls and the options, and exit", "",
+    {"--help", "-h", nullptr, "show the controls and the options{, and exit}", "",
      flag<&Options::help>},
-    {"--version", nullptr, nullptr, "show the version, and exit", "", flag<&Options::version>},
+    {"--version", nullptr, nullptr, "show the version{, and exit}", "", flag<&Options::version>},
 };
 
 // The row of an option by name (or, with aliases, by its other spelling), or null.

@@ -1,11 +1,14 @@
 // The paused picture: the last frame of the game, kept in a texture as the pause begins, shown
 // dimmed over the whole window under a narrow sign along the picture's top that says which
-// key resumes and which quits. Drawn with GL alone, and leaving GL's state as it found it.
+// key resumes and which quits (where the program cannot quit, the two keys that resume). Drawn
+// with GL alone, and leaving GL's state as it found it.
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "engine/core/engine.h"
 #include "engine/gl.h"
+#include "engine/platform.h"
 
 namespace engine::pause {
 
@@ -63,8 +66,9 @@ const Letter Letters[] = {letter('C', LetterC), letter('E', LetterE), letter('I'
                           letter('U', LetterU)};
 
 // What the sign says: each key, then what it does. Any character without strokes is a space.
+// Where the program cannot quit, Esc resumes as P does.
 constexpr char SignText[] = "P  RESUME    ESC  QUIT";
-constexpr size_t SignLength = sizeof SignText - 1;
+constexpr char SignTextWithoutQuit[] = "P  ESC  RESUME";
 
 // The sign's measures in the game's own pixels (grid units of the letters are Cell of them).
 constexpr float Cell = 3.0f;
@@ -74,8 +78,10 @@ constexpr float BarWidth = 4.0f;  // the pause symbol's two bars, as tall as the
 constexpr float BarGap = 4.0f;
 constexpr float SymbolGap = 22.0f;  // from the symbol to the text
 constexpr float Padding = 8.0f;     // the panel around it all
-constexpr float SignWidth = 2 * BarWidth + BarGap + SymbolGap +
-                            LetterAdvance * static_cast<float>(SignLength - 1) + 4 * Cell;
+constexpr float signWidth(size_t length) {
+  return 2 * BarWidth + BarGap + SymbolGap + LetterAdvance * static_cast<float>(length - 1) +
+         4 * Cell;
+}
 
 // The engine knows nothing of the game's layout, only its picture's size, so the sign is
 // placed by fractions of that picture, where it hides the least: the middle of a playfield is
@@ -102,11 +108,11 @@ void quad(float left, float bottom, float right, float top) {
 
 // The text, its first letter's top left at (left, top) in GL's terms (y up; the grid's runs
 // down); unit is one of the game's pixels in the window's.
-void drawText(float left, float top, float unit) {
+void drawText(const char* text, float left, float top, float unit) {
   glLineWidth(unit);  // the width the game's own lines are drawn at
   glBegin(GL_LINES);
-  for (size_t i = 0; i < SignLength; ++i) {
-    const Letter* shape = letterNamed(SignText[i]);
+  for (size_t i = 0; text[i] != '\0'; ++i) {
+    const Letter* shape = letterNamed(text[i]);
     if (shape == nullptr) continue;
     const float x = left + LetterAdvance * unit * static_cast<float>(i);
     for (size_t s = 0; s < shape->count; ++s) {
@@ -121,18 +127,21 @@ void drawText(float left, float top, float unit) {
 // The sign on the picture (in the window's pixels, GL's y up): a dark panel, the pause
 // symbol's two bars and the words.
 void drawSign(float left, float bottom, float width, float height, float unit) {
+  const char* text = platform::canQuit() ? SignText : SignTextWithoutQuit;
+  const float textWidth = signWidth(std::strlen(text));
   // Whole pixels, and the strokes on pixel centres, so thin lines stay crisp.
-  const float signLeft = std::round(left + (width - SignWidth * unit) / 2);
+  const float signLeft = std::round(left + (width - textWidth * unit) / 2);
   const float signTop = std::round(bottom + height * (1 - SignTopFraction) - Padding * unit);
   glColor4ub(0, 0, 0, 200);  // so the sign reads clearly over whatever the picture holds
   quad(signLeft - Padding * unit, signTop - (LetterHeight + Padding) * unit,
-       signLeft + (SignWidth + Padding) * unit, signTop + Padding * unit);
+       signLeft + (textWidth + Padding) * unit, signTop + Padding * unit);
   glColor4ub(255, 255, 255, 235);
   const float barsBottom = signTop - LetterHeight * unit;
   quad(signLeft, barsBottom, signLeft + BarWidth * unit, signTop);
   quad(signLeft + (BarWidth + BarGap) * unit, barsBottom, signLeft + (2 * BarWidth + BarGap) * unit,
        signTop);
-  drawText(signLeft + (2 * BarWidth + BarGap + SymbolGap) * unit + 0.5f, signTop - 0.5f, unit);
+  drawText(text, signLeft + (2 * BarWidth + BarGap + SymbolGap) * unit + 0.5f, signTop - 0.5f,
+           unit);
 }
 
 // Where the game's picture lies in a window of this size: its letterbox.

@@ -16,9 +16,10 @@ namespace {
 
 constexpr char Magic[] = "qe replay";
 constexpr size_t LongestHeaderLine = 200;
-constexpr int SourceCount = 3;
+constexpr int SourceCount = 4;
 
-// The buttons the keyboard, the pads and the script can move; no other id is ever recorded.
+// The buttons the keyboard, the pads, the touch screen and the script can move; no other id is
+// ever recorded.
 bool knownButton(int id) {
   return id == QeButtonFire || id == QeButtonThrust || id == QeButtonTurnLeft ||
          id == QeButtonTurnRight || id == QeButtonStart || id == QeButtonReset;
@@ -42,7 +43,7 @@ double readTime(const unsigned char* at) {
   return time;
 }
 
-// A change's byte as written; its source may be one there is not (3), for the reader to refuse.
+// A change's byte as written: its two bits of source are one of the four there are.
 Change decodeChange(unsigned char byte) {
   Change change;
   change.button = byte & 31;
@@ -237,8 +238,8 @@ bool readEnd(Reader& reader, Recording& out, std::string& error) {
 bool readChange(unsigned char byte, Holds& held, const std::string& where, std::string& error) {
   const Change change = decodeChange(byte);
   const int source = static_cast<int>(change.source);
-  if (!knownButton(change.button) || source >= SourceCount) {
-    error = where + " changes an unknown button or a button of an unknown source";
+  if (!knownButton(change.button)) {
+    error = where + " changes an unknown button";
     return false;
   }
   bool& was = held[change.button][source];

@@ -42,7 +42,7 @@ constexpr double LongestRunSeconds = 131072.0;
 // --fixed-dt gives. A live clock only comes back that late from a stopped process, and holds.
 constexpr double LongestStepSeconds = 60.0;
 
-enum class Source : unsigned char { Keyboard = 0, Script = 1, Pad = 2 };
+enum class Source : unsigned char { Keyboard = 0, Script = 1, Pad = 2, Touch = 3 };
 
 struct Change {
   int button = 0;

@@ -90,8 +90,9 @@ bool filesApart(const Options& options) {
     if (other.path.empty() || !platform::sameFile(other.path.c_str(), screenshot.path.c_str())) {
       continue;
     }
-    std::fprintf(stderr, "%s: %s and %s name the same file (%s and %s)\n", core.program.name,
-                 other.option, screenshot.option, other.path.c_str(), screenshot.path.c_str());
+    const std::string clash = std::string(other.option) + " and " + screenshot.option;
+    std::fprintf(stderr, "%s: %s name the same file (%s and %s)\n", core.program.name,
+                 inOwnTerms(clash).c_str(), other.path.c_str(), screenshot.path.c_str());
     return false;
   }
   return true;
@@ -145,7 +146,7 @@ int startProgram(int argc, char** argv, QeGameMain gameMain, int interfaceVersio
   std::string error;
   switch (parseOptions(argc, argv, core.options, error)) {
     case ParseResult::Error:
-      std::fprintf(stderr, "%s: %s (see %s --help)\n", program.name, error.c_str(), program.name);
+      std::fprintf(stderr, "%s\n", refusal(program, error).c_str());
       return 2;
     case ParseResult::Exit:
       return answer(program);

@@ -46,6 +46,11 @@ void runFrames(bool (*turn)(void*), void (*)(void*), void* context, bool) {
   }
 }
 
+bool showsTouchControls() { return state().touchControls; }
+bool canQuit() { return state().canQuit; }
+OptionsFrom optionsFrom() { return state().optionsFrom; }
+void showPlaying(bool playing) { state().playing.push_back(playing); }
+
 void pollEvents(std::vector<Event>& events) {
   fakeplatform::State& fake = state();
   if (fake.hiddenPumps > 0) {

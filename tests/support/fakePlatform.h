@@ -62,6 +62,13 @@ struct State {
   // Writes to a recording that succeed before every one after fails, as on a full disk;
   // < 0: they never fail.
   long recordingWritesBeforeFull = -1;
+  // Whether the platform shows touch controls (the browser's does).
+  bool touchControls = false;
+  // Whether the program can quit (the browser's cannot), and where its options come from.
+  bool canQuit = true;
+  engine::platform::OptionsFrom optionsFrom = engine::platform::OptionsFrom::CommandLine;
+  // What showPlaying was told, in order.
+  std::vector<bool> playing;
   // Paths of files their owner protected from writing, which mayWrite refuses.
   std::set<std::string> writeProtected;
   // Paths sameFile takes for one file besides equal ones (a link, say), either way round.
@@ -85,6 +92,16 @@ inline engine::platform::Event padDown(engine::platform::PadControl control) {
 }
 inline engine::platform::Event padUp(engine::platform::PadControl control) {
   return {engine::platform::Event::Kind::PadUp, engine::platform::Key::Up, control};
+}
+inline engine::platform::Event touchDown(engine::platform::TouchControl touch) {
+  engine::platform::Event event{engine::platform::Event::Kind::TouchDown};
+  event.touch = touch;
+  return event;
+}
+inline engine::platform::Event touchUp(engine::platform::TouchControl touch) {
+  engine::platform::Event event{engine::platform::Event::Kind::TouchUp};
+  event.touch = touch;
+  return event;
 }
 
 }  // namespace fakeplatform

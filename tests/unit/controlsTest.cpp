@@ -18,6 +18,7 @@ using engine::controls::Action;
 using engine::platform::Event;
 using engine::platform::Key;
 using engine::platform::PadControl;
+using engine::platform::TouchControl;
 
 class Controls : public ::testing::Test {
  protected:
@@ -38,7 +39,8 @@ class Controls : public ::testing::Test {
 };
 
 // Two controls bound to one button make one hold: the d-pad and the stick both turn, and the
-// button is let go only when neither holds it. The keyboard's hold is a source of its own.
+// button is let go only when neither holds it. The keyboard's and the touch screen's holds are
+// sources of their own.
 TEST_F(Controls, ControlsBoundToOneButtonMergeIntoOneHoldPerDevice) {
   const unsigned before = qeInpButton(QeButtonTurnLeft);
   apply(fakeplatform::padDown(PadControl::DpadLeft));
@@ -46,10 +48,13 @@ TEST_F(Controls, ControlsBoundToOneButtonMergeIntoOneHoldPerDevice) {
   apply(fakeplatform::padUp(PadControl::DpadLeft));
   EXPECT_TRUE(heldBy(QeButtonTurnLeft, ButtonSource::Pad));
   apply(fakeplatform::keyDown(Key::Left));
+  apply(fakeplatform::touchDown(TouchControl::LeftArrow));
   apply(fakeplatform::padUp(PadControl::StickLeft));
   EXPECT_FALSE(heldBy(QeButtonTurnLeft, ButtonSource::Pad));
   EXPECT_TRUE(heldBy(QeButtonTurnLeft, ButtonSource::Keyboard));
   apply(fakeplatform::keyUp(Key::Left));
+  EXPECT_TRUE(heldBy(QeButtonTurnLeft, ButtonSource::Touch));
+  apply(fakeplatform::touchUp(TouchControl::LeftArrow));
   EXPECT_EQ(qeInpButton(QeButtonTurnLeft), before + 2) << "one press and one release in all";
   EXPECT_FALSE(heldBy(QeButtonTurnRight, ButtonSource::Pad)) << "left is not right";
 }
@@ -60,10 +65,16 @@ TEST_F(Controls, EveryRowHoldsItsButtonOrAsksForItsActionOnThePress) {
   for (const engine::controls::Binding& row : engine::controls::bindings()) {
     SCOPED_TRACE(engine::controls::nameOf(row));
     engine::resetCore();
-    const Event down =
-        row.pad ? fakeplatform::padDown(row.control) : fakeplatform::keyDown(row.key);
-    const Event up = row.pad ? fakeplatform::padUp(row.control) : fakeplatform::keyUp(row.key);
-    const ButtonSource source = row.pad ? ButtonSource::Pad : ButtonSource::Keyboard;
+    using engine::controls::Device;
+    const Event down = row.device == Device::Pad     ? fakeplatform::padDown(row.control)
+                       : row.device == Device::Touch ? fakeplatform::touchDown(row.touch)
+                                                     : fakeplatform::keyDown(row.key);
+    const Event up = row.device == Device::Pad     ? fakeplatform::padUp(row.control)
+                     : row.device == Device::Touch ? fakeplatform::touchUp(row.touch)
+                                                   : fakeplatform::keyUp(row.key);
+    const ButtonSource source = row.device == Device::Pad     ? ButtonSource::Pad
+                                : row.device == Device::Touch ? ButtonSource::Touch
+                                                              : ButtonSource::Keyboard;
     if (row.action == Action::Hold) {
       EXPECT_EQ(apply(down), Action::None);
       EXPECT_TRUE(heldBy(row.button, source));

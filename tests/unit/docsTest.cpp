@@ -75,19 +75,25 @@ std::string roffOption(const char* option) {
   return escaped;
 }
 
-std::string readmeControls(bool pad) {
-  std::string text =
-      pad ? "| Pad | What it does |\n|---|---|\n" : "| Key | What it does |\n|---|---|\n";
-  for (const engine::controls::Group& group : engine::controls::groups(pad)) {
+using engine::controls::Device;
+// The README and the manual page are the desktop's.
+constexpr auto CommandLine = engine::platform::OptionsFrom::CommandLine;
+
+std::string readmeControls(Device device) {
+  const char* heading = device == Device::Pad     ? "| Pad | What it does |\n|---|---|\n"
+                        : device == Device::Touch ? "| Touch | What it does |\n|---|---|\n"
+                                                  : "| Key | What it does |\n|---|---|\n";
+  std::string text = heading;
+  for (const engine::controls::Group& group : engine::controls::groups(device)) {
     text += "| " + engine::controls::groupNames(group) + " | " +
             engine::controls::bindings()[group.first].does + " |\n";
   }
   return text;
 }
 
-std::string manControls(bool pad) {
+std::string manControls(Device device) {
   std::string text;
-  for (const engine::controls::Group& group : engine::controls::groups(pad)) {
+  for (const engine::controls::Group& group : engine::controls::groups(device)) {
     text += text.empty() ? ".TP 16\n" : ".TP\n";
     text += ".B " + engine::controls::groupNames(group) + "\n";
     text += sentence(engine::controls::bindings()[group.first].does);
@@ -102,7 +108,8 @@ std::string readmeOptions() {
     if (row.value != nullptr) term += std::string(" ") + row.value;
     term += "`";
     if (row.alias != nullptr) term += std::string(", `") + row.alias + "`";
-    text += "| " + term + " | " + markOptions(std::string(row.help) + row.more, false) + " |\n";
+    text += "| " + term + " | " +
+            markOptions(engine::optionHelp(row, CommandLine) + row.more, false) + " |\n";
   }
   return text;
 }
@@ -118,7 +125,7 @@ std::string manOptions() {
     } else {
       text += ".B " + roffOption(row.name) + "\n";
     }
-    text += sentence(row.help);
+    text += sentence(engine::optionHelp(row, CommandLine));
   }
   return text;
 }
@@ -133,11 +140,13 @@ TEST(Docs, TheReadmeAndTheManualPageListTheControlsAndOptionsOfTheTables) {
     const char* name;
     std::string expected;
   } regions[] = {
-      {"README.md", readme, "<!--", "keys", readmeControls(false)},
-      {"README.md", readme, "<!--", "pad", readmeControls(true)},
+      {"README.md", readme, "<!--", "keys", readmeControls(Device::Key)},
+      {"README.md", readme, "<!--", "pad", readmeControls(Device::Pad)},
+      {"README.md", readme, "<!--", "touch", readmeControls(Device::Touch)},
       {"README.md", readme, "<!--", "options", readmeOptions()},
-      {"dist/vorlane.6.in", manual, ".\\\"", "keys", manControls(false)},
-      {"dist/vorlane.6.in", manual, ".\\\"", "pad", manControls(true)},
+      {"dist/vorlane.6.in", manual, ".\\\"", "keys", manControls(Device::Key)},
+      {"dist/vorlane.6.in", manual, ".\\\"", "pad", manControls(Device::Pad)},
+      {"dist/vorlane.6.in", manual, ".\\\"", "touch", manControls(Device::Touch)},
       {"dist/vorlane.6.in", manual, ".\\\"", "options", manOptions()},
   };
   for (const auto& r : regions) {

@@ -24,6 +24,7 @@ namespace {
 using engine::platform::Event;
 using engine::platform::Key;
 using engine::platform::PadControl;
+using engine::platform::TouchControl;
 using engine::replay::Change;
 using engine::replay::Source;
 using Bytes = std::vector<unsigned char>;
@@ -94,8 +95,9 @@ class Replay : public ::testing::Test {
                         runSeeing, QeInterfaceVersion);
   }
 
-  // A played game: keys and a pad, alone and together, a tap within one turn, a pause with a
-  // key pressed during it, and a script; the clock uneven; no --seed, so the engine picks it.
+  // A played game: keys, a pad and touch controls, alone and together, taps within one turn, a
+  // pause with a key pressed during it, and a script; the clock uneven; no --seed, so the engine
+  // picks it.
   static std::vector<Seen> record() {
     auto& fake = fakeplatform::state();
     fake.timeStepPerCall = 0.0037;
@@ -106,10 +108,17 @@ class Replay : public ::testing::Test {
         {7, {fakeplatform::padUp(PadControl::South)}},
         {8, {fakeplatform::keyDown(Key::P), fakeplatform::keyUp(Key::P)}},
         {9, {fakeplatform::keyDown(Key::Left)}},
+        {10, {fakeplatform::touchDown(TouchControl::RoundButton)}},
+        {11, {fakeplatform::touchDown(TouchControl::LeftArrow)}},
         {12, {fakeplatform::keyDown(Key::P), fakeplatform::keyUp(Key::P)}},
+        {13, {fakeplatform::touchUp(TouchControl::RoundButton)}},
         {14, {fakeplatform::keyDown(Key::Right), fakeplatform::keyUp(Key::Right)}},
+        {15, {fakeplatform::touchUp(TouchControl::LeftArrow)}},
         {16, {fakeplatform::keyUp(Key::Left)}},
         {18, {fakeplatform::padDown(PadControl::East)}},
+        {19,
+         {fakeplatform::touchDown(TouchControl::UpArrow),
+          fakeplatform::touchUp(TouchControl::UpArrow)}},
     };
     EXPECT_EQ(
         run({"--record", "game.rpl", "--press", "3:start,6:fire:4,20:thrust:3", "--frames", "30"}),
@@ -267,12 +276,6 @@ Bytes minuteFramesTo(double end) {
   return bytes;
 }
 
-// The last change byte made a button of source 3, which there is not.
-Bytes withSourceThree(Bytes bytes) {
-  bytes.back() = static_cast<unsigned char>((bytes.back() & 0x9f) | 0x60);
-  return bytes;
-}
-
 TEST_F(Replay, ADamagedReplayIsRefusedWithOneLineBeforeTheWindow) {
   const Change fireDown{QeButtonFire, Source::Keyboard, true};
   const Change fireUp{QeButtonFire, Source::Keyboard, false};
@@ -323,8 +326,6 @@ TEST_F(Replay, ADamagedReplayIsRefusedWithOneLineBeforeTheWindow) {
       {"an end and no frames", endedEmpty, "it holds no frames"},
       {"an unknown button", withFrames(header(), {{0.1, {{7, Source::Keyboard, true}}}}),
        "frame 1 changes an unknown button"},
-      {"an unknown source", withSourceThree(withFrames(header(), {{0.1, {fireDown}}})),
-       "frame 1 changes an unknown button or a button of an unknown source"},
       {"a release of what was not held", withFrames(header(), {{0.1, {fireUp}}}),
        "frame 1 lets go of a button not held"},
       {"a press of what was held", withFrames(header(), {{0.1, {fireDown}}, {0.2, {fireDown}}}),

@@ -12,7 +12,9 @@ screenshot, its recording) through the page's Module.FS, as a test reads files o
 
 import base64
 import hashlib
+import json
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -22,6 +24,7 @@ import threading
 import time
 import unittest
 import urllib.parse
+import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browser import Browser, decode_png  # noqa: E402  pylint: disable=wrong-import-position
@@ -263,18 +266,14 @@ class Replays(unittest.TestCase):
 
     def test_the_recording_is_offered_to_save_on_s_and_at_the_end(self):
         with Browser(SITE) as browser:
-            browser.open('index.html?seed=4&record=mine.rpl')
+            # A page has nothing to quit to: this run ends by its frames, 4 s of them.
+            browser.open('index.html?seed=4&record=mine.rpl&frames=240')
             browser.wait_for('document.title === %r' % GAME_TITLE, timeout=30)
             browser.key('Space')
             time.sleep(0.5)
             browser.key('KeyS')
             so_far = browser.download()
-            time.sleep(0.3)
-            # Esc pauses; Esc on the pause ends the run.
-            browser.key('Escape')
-            time.sleep(0.5)
-            browser.key('Escape')
-            browser.wait_for('window.vorlane.ended', timeout=10)
+            browser.wait_for('window.vorlane.ended', timeout=20)
             whole = browser.download()
             kept = read_page_file(browser, 'mine.rpl')
         self.assertEqual(so_far.name, 'mine.rpl')
@@ -396,10 +395,11 @@ class Page(unittest.TestCase):
                 '.then(r => [r.status, r.headers.get("content-type")])', await_promise=True)
             self.assertEqual(icon, [200, 'image/png'])
 
-    def test_a_game_quit_before_its_sound_could_start_leaves_no_error(self):
-        # Esc is no key that lets a page play sound: the audio is closed still waiting.
+    def test_a_game_ended_before_its_sound_could_start_leaves_no_error(self):
+        # Esc is no key that lets a page play sound: the run ends by its frames with the audio
+        # closed still waiting.
         with Browser(SITE) as browser:
-            browser.open('index.html')
+            browser.open('index.html?frames=120')
             browser.wait_for('document.title === %r' % GAME_TITLE, timeout=30)
             browser.key('Escape')
             time.sleep(0.5)
@@ -835,41 +835,169 @@ class SoundStore(unittest.TestCase):
             };
           })''' % (self.DATABASE, self.STORE, self.STORE, key), await_promise=True)
 
+# What the help's lines say of the options, by the desktop's --help: each option's term, as the
+# command line spells it ('--seed N', '--help, -h').
+DESKTOP_OPTION = re.compile(r'^  (--[a-z-]+)((?:, -[a-z])?)((?: [A-Z]+)?)  ')
+
+# Words of the desktop's help that only a terminal or a window manager makes sense of.
+TERMINAL_ONLY = ('Ctrl-C', 'terminal', 'exit status', 'minimised', 'usage: vorlane', '--',
+                 'quit', 'fullscreen')
+
+
+def address_term(option, alias, value):
+    """How the page's address spells an option of the desktop's help: seed=N, mute, help, h."""
+    return option[2:] + ('=' + value.strip() if value else '') + alias.replace('-', '')
+
+
 class Help(unittest.TestCase):
-    def test_the_help_shows_whole_in_the_page(self):
+    def test_the_help_shows_whole_in_the_page_in_the_addresss_terms(self):
         desktop = subprocess.run([PROGRAM, '--help'], capture_output=True, text=True,
                                  timeout=30, check=False)
         self.assertEqual(desktop.returncode, 0, desktop.stderr)
+        # The desktop's options, but full screen, which a page cannot start in.
+        terms = [address_term(*found.groups()) for found in
+                 map(DESKTOP_OPTION.match, desktop.stdout.splitlines())
+                 if found and found.group(1) != '--fullscreen']
+        self.assertIn('seed=N', terms)
+        self.assertIn('replay=FILE', terms)
         for name in ('help', 'h'):
             with self.subTest(name=name), Browser(SITE) as browser:
                 browser.open('index.html?' + name)
                 browser.wait_for('window.vorlane.ended', timeout=30)
                 run = browser.evaluate('window.vorlane')
                 self.assertEqual(run['status'], 0, run['errors'])
-                self.assertEqual(run['output'], desktop.stdout.splitlines())
-                # The program's words, under the page's on where its options go.
                 shown = browser.evaluate('document.getElementById("message").textContent')
-                note, usage = shown.split('\n\n', 1)
-                self.assertIn('address', note)
-                self.assertEqual(usage, desktop.stdout.rstrip('\n'))
-                box = browser.evaluate('''(m => {
-                    const style = getComputedStyle(m), box = m.getBoundingClientRect();
-                    const pad = parseFloat(style.paddingTop) + parseFloat(style.paddingBottom);
-                    const before = m.scrollTop;
-                    m.scrollTop = m.scrollHeight;
-                    return { lines: (m.scrollHeight - pad) / parseFloat(style.lineHeight),
-                             inside: box.top >= 0 && box.left >= 0 && box.bottom <= innerHeight
-                                     && box.right <= innerWidth,
-                             before: before, end: m.scrollTop + m.clientHeight - m.scrollHeight,
-                             focused: document.activeElement === m };
-                  })(document.getElementById("message"))''')
-                # No line broken in two, and the whole box in the window, its end scrolled to
-                # within it, from its first line; focused, so that the keys scroll it too.
-                self.assertAlmostEqual(box['lines'], len(shown.split('\n')), delta=0.5)
+                self.assertEqual(shown, '\n'.join(run['output']))
+                self.assertIn("page's address", shown)
+                lines = shown.split('\n')
+                for term in terms:
+                    self.assertTrue([line for line in lines if line.startswith('  ' + term)],
+                                    term + ' in\n' + shown)
+                for words in TERMINAL_ONLY:
+                    self.assertNotIn(words, shown)
+                # The keys, the pad and the touch controls, as on the desktop but Esc.
+                for heading in ('Keys:', 'Gamepad:', 'Touch:'):
+                    self.assertIn(heading, lines)
+                self.assertIn('  Esc       pause, and resume', lines)
+                box = browser.evaluate('''((m, box) => {
+                    const style = getComputedStyle(m), rect = box.getBoundingClientRect();
+                    const before = box.scrollTop;
+                    return { lines: m.scrollHeight / parseFloat(style.lineHeight),
+                             inside: rect.top >= 0 && rect.left >= 0 && rect.bottom <= innerHeight
+                                     && rect.right <= innerWidth,
+                             scrolls: box.scrollHeight > box.clientHeight, before: before,
+                             focused: document.activeElement.id };
+                  })(document.getElementById("message"), document.getElementById("ending"))''')
+                # No line broken in two, and the whole box in the window, from its first line;
+                # Play again focused, and the keys scroll the words above it.
+                self.assertAlmostEqual(box['lines'], len(lines), delta=0.5)
                 self.assertTrue(box['inside'], box)
-                self.assertEqual((box['before'], box['end']), (0, 0), box)
-                self.assertTrue(box['focused'])
+                self.assertTrue(box['scrolls'], box)
+                self.assertEqual(box['before'], 0, box)
+                self.assertEqual(box['focused'], 'again')
+                browser.key('ArrowDown')
+                browser.wait_for('document.getElementById("ending").scrollTop > 0', timeout=5)
                 self.assertEqual(browser.errors(), [])
+
+    def test_a_mistyped_option_is_refused_pointing_to_the_help_in_the_address(self):
+        for address, line in (
+                ('sed=2', 'vorlane: unknown option sed (see ?help)'),
+                ('mute=yes', 'vorlane: mute takes no value (see ?help)'),
+                ('seed=two', 'vorlane: seed=N needs a whole number from 0 to 4294967295 '
+                             '(see ?help)')):
+            with self.subTest(address), Browser(SITE) as browser:
+                browser.open('index.html?' + address)
+                browser.wait_for('window.vorlane.ended', timeout=30)
+                run = browser.evaluate('window.vorlane')
+                shown = browser.evaluate('document.getElementById("message").textContent')
+                self.assertEqual((run['status'], run['errors'], shown), (2, [line], line))
+                self.assertEqual(browser.evaluate('document.activeElement.id'), 'again')
+
+
+# What the page shows at a run's end: each element of the page's own, and whether it is
+# rendered at all.
+SHOWN = '''["canvas", "fullscreen", "ending", "again"].map((id) => {
+    const element = document.getElementById(id);
+    return [id, element.getClientRects().length > 0 && getComputedStyle(element).visibility
+                === "visible"];
+  })'''
+
+
+class Ending(unittest.TestCase):
+    def test_esc_twice_in_the_page_pauses_and_resumes_and_never_ends_the_run(self):
+        with Browser(SITE) as browser:
+            browser.open('index.html?seed=3')
+            browser.wait_for('document.title === %r' % GAME_TITLE, timeout=30)
+            canvas_alone(browser)
+            browser.key('Space')
+            time.sleep(0.5)
+            playing = browser.screenshot()
+            browser.key('Escape')
+            time.sleep(0.5)
+            paused = browser.screenshot()
+            # Paused under the sign: the picture dimmed, the sign's white strokes over it.
+            self.assertIsNotNone(Sizes.sign(paused))
+            self.assertTrue(self.dimmed(paused, playing))
+            browser.key('Escape')
+            time.sleep(0.5)
+            self.assertFalse(self.dimmed(browser.screenshot(), playing))
+            self.assertFalse(browser.evaluate('window.vorlane.ended'))
+            # And again: Esc pauses the game it resumed.
+            browser.key('Escape')
+            time.sleep(0.5)
+            again = browser.screenshot()
+            self.assertTrue(self.dimmed(again, playing))
+            self.assertIsNotNone(Sizes.sign(again))
+            self.assertFalse(browser.evaluate('window.vorlane.ended'))
+            self.assertEqual(browser.errors(), [])
+
+    @staticmethod
+    def dimmed(picture, playing):
+        """Whether a screenshot is the paused picture of the game `playing` showed."""
+        return Keys.brightness(pixels(picture)) < 0.6 * Keys.brightness(pixels(playing))
+
+    def test_a_run_that_ends_shows_its_words_alone_and_play_again_starts_a_new_run(self):
+        # Ended by its frames, by its replay's end, or refused before it starts; Play again
+        # opens the page afresh, without what ended it, muted still if it was and not refused.
+        with open(os.path.join(REPLAYS, 'turnsAndShots.rpl'), 'rb') as file:
+            replay = first_frames(file.read(), 30)
+        for address, words, again in (
+                ('frames=30&mute', 'The game has ended.', '?mute'),
+                ('replay=one.rpl', 'The game has ended.', ''),
+                ('frames=0&mute', 'vorlane: frames=N needs a whole number of frames, 1 or more '
+                                  '(see ?help)', '')):
+            with self.subTest(address), SiteFolder({'one.rpl': replay}) as site, \
+                    Browser(site) as browser:
+                browser.open('index.html?' + address)
+                browser.wait_for('window.vorlane.ended', timeout=30)
+                time.sleep(0.3)
+                shown = browser.evaluate('document.getElementById("message").textContent')
+                self.assertEqual(shown, words)
+                self.assertEqual(dict(browser.evaluate(SHOWN)), {
+                    'canvas': False, 'fullscreen': False, 'ending': True, 'again': True})
+                self.assertEqual(browser.evaluate('document.activeElement.id'), 'again')
+                self.assertEqual(browser.evaluate('document.activeElement.textContent'),
+                                 'Play again')
+                # Nothing but the box is lit: no picture of the game behind it or around it.
+                box = browser.evaluate('(r => [Math.floor(r.left), Math.floor(r.top),'
+                                       ' Math.ceil(r.right), Math.ceil(r.bottom)])(document.'
+                                       'getElementById("ending").getBoundingClientRect())')
+                width, height, rows = decode_png(browser.screenshot())
+                left, top, right, bottom = lit_box(width, height, rows)
+                self.assertGreaterEqual((left, top), tuple(box[:2]))
+                self.assertLessEqual((right, bottom), (box[2], box[3]))
+                # Enter on the focused button plays again.
+                loads = browser.loads
+                browser.key('Enter')
+                browser.wait_for('document.readyState === "complete" && '
+                                 'location.search === %r' % again, timeout=30)
+                browser.wait_for('document.title === %r' % GAME_TITLE, timeout=30)
+                self.assertGreater(browser.loads, loads)
+                time.sleep(1)
+                self.assertFalse(browser.evaluate('window.vorlane.ended'))
+                self.assertEqual(dict(browser.evaluate(SHOWN))['canvas'], True)
+                self.assertEqual(browser.errors(), [])
+
 
 def replay_changes(recording):
     """The button changes of a replay, as (frame, button, source, pressed)."""
@@ -882,6 +1010,15 @@ def replay_changes(recording):
             changes.append((frame, change & 31, (change >> 5) & 3, bool(change & 128)))
         at += 10 + count
     return changes
+
+
+def first_frames(recording, count):
+    """A replay of the first `count` frames of another, as a run stopped then would leave it."""
+    head, body = recording.split(b'\nframes\n', 1)
+    at = 0
+    for _ in range(count):
+        at += 10 + body[at + 9]
+    return head + b'\nframes\n' + body[:at]
 
 
 def frame_times(recording):
@@ -916,11 +1053,14 @@ class Keys(unittest.TestCase):
             browser.key('KeyP')
             time.sleep(0.3)
             self.assertFalse(self.dimmed(pixels(browser.screenshot()), playing))
-            # Esc pauses, Esc again ends the run, and the recording is whole.
+            # Esc pauses and resumes, as P does: a page has nothing to quit to.
             browser.key('Escape')
-            self.wait_for_dimmed(browser, playing)
+            self.assertTrue(self.wait_for_dimmed(browser, playing), 'Esc did not pause the game')
             browser.key('Escape')
-            browser.wait_for('window.vorlane.ended', timeout=10)
+            time.sleep(0.3)
+            self.assertFalse(self.dimmed(pixels(browser.screenshot()), playing))
+            self.assertFalse(browser.evaluate('window.vorlane.ended'))
+            # The recording so far ends at a whole frame.
             recording = read_page_file(browser, 'keys.rpl')
         pressed = [(button, source) for _, button, source, down in replay_changes(recording)
                    if down]
@@ -943,7 +1083,8 @@ class Keys(unittest.TestCase):
         # No frames run while the tab is hidden, so its hiding and its showing come in one turn
         # after it: the game's clock holds through the gap, and the game goes on where it was.
         with Browser(SITE) as browser:
-            browser.open('index.html?seed=3&record=tab.rpl&screenshot=tab.png')
+            # Some 50 frames before the tab is left, the rest after it.
+            browser.open('index.html?seed=3&record=tab.rpl&screenshot=tab.png&frames=150')
             browser.wait_for('document.title === %r' % GAME_TITLE, timeout=30)
             browser.key('Space')
             time.sleep(0.5)
@@ -951,8 +1092,8 @@ class Keys(unittest.TestCase):
             time.sleep(3)
             browser.gain_focus()
             time.sleep(0.5)
-            # Paused by the tab left; Esc ends the run from the pause.
-            browser.key('Escape')
+            # Paused by the tab left; P resumes, and the run ends by its frames.
+            browser.key('KeyP')
             browser.wait_for('window.vorlane.ended', timeout=10)
             recording = read_page_file(browser, 'tab.rpl')
             shot = read_page_file(browser, 'tab.png')
@@ -989,6 +1130,127 @@ class Keys(unittest.TestCase):
             time.sleep(0.1)
         return False
 
+
+
+WEB_SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'engine',
+                          'platform', 'web')
+
+
+def rebuild_worker(site):
+    """Makes the site's service worker again over what `site` holds now, as the build does."""
+    subprocess.run(['cmake', '-DFOLDER=' + site,
+                    '-DTEMPLATE=' + os.path.join(WEB_SOURCE, 'page', 'sw.js.in'),
+                    '-P', os.path.join(WEB_SOURCE, 'site-worker.cmake')], check=True, timeout=60)
+    with open(os.path.join(site, 'sw.js'), encoding='utf-8') as file:
+        return re.search(r'const Build = "([^"]+)"', file.read()).group(1)
+
+
+# The service worker the page runs once it is active, and the caches of the site's origin.
+WORKER_READY = '''navigator.serviceWorker.ready.then((r) => r.active.state === "activated" ?
+  r.active.state : new Promise((done) => r.active.addEventListener("statechange",
+                                                                  () => done(r.active.state))))'''
+CACHES = 'caches.keys()'
+
+
+class App(unittest.TestCase):
+    def test_the_manifest_parses_and_names_icons_of_its_sizes(self):
+        with Browser(SITE) as browser:
+            browser.open('index.html?frames=1')
+            address = browser.evaluate('document.querySelector("link[rel=manifest]").href')
+            with urllib.request.urlopen(address, timeout=10) as answer:
+                manifest = json.loads(answer.read())
+            self.assertEqual(manifest['name'], 'Vorlane Homage')
+            self.assertIn(manifest['display'], ('fullscreen', 'standalone'))
+            self.assertEqual(manifest['orientation'], 'landscape')
+            black = browser.evaluate('getComputedStyle(document.body).backgroundColor')
+            self.assertEqual(black, 'rgb(0, 0, 0)')
+            self.assertEqual((manifest['theme_color'], manifest['background_color']),
+                             ('#000000', '#000000'))
+            # The start is the page itself.
+            start = urllib.parse.urljoin(address, manifest['start_url'])
+            with urllib.request.urlopen(start, timeout=10) as answer:
+                self.assertIn(b'<canvas id="canvas">', answer.read())
+            sizes = set()
+            for icon in manifest['icons']:
+                with self.subTest(icon=icon['src']):
+                    with urllib.request.urlopen(urllib.parse.urljoin(address, icon['src']),
+                                                timeout=10) as answer:
+                        self.assertEqual(answer.headers['Content-Type'], icon['type'])
+                        width, height, _ = decode_png(answer.read())
+                    self.assertEqual('%dx%d' % (width, height), icon['sizes'])
+                    sizes.add(width)
+            self.assertLessEqual({192, 512}, sizes)
+
+    def test_after_one_visit_the_game_starts_and_plays_without_the_network(self):
+        with Browser(SITE) as browser:
+            browser.open('index.html?seed=3')
+            self.assertEqual(browser.evaluate(WORKER_READY, await_promise=True), 'activated')
+            address = browser.url('index.html?seed=3')
+            browser.server.close()
+            browser.server = None
+            browser.open(address)
+            browser.wait_for('document.title === %r' % GAME_TITLE, timeout=30)
+            canvas_alone(browser)
+            time.sleep(0.5)
+            # The title has nothing at the picture's left edge; a game, its playfield's border.
+            self.assertEqual(lit_columns(browser.screenshot(), 0, 20), 0)
+            browser.key('Space')
+            time.sleep(1)
+            self.assertGreater(lit_columns(browser.screenshot(), 0, 20), 100)
+            self.assertFalse(browser.evaluate('window.vorlane.ended'))
+            self.assertEqual(browser.errors(), [])
+
+    def test_a_new_build_is_played_at_the_next_visit_and_kept_in_place_of_the_old(self):
+        with open(os.path.join(SITE, 'page.js'), 'rb') as file:
+            page = file.read()
+        with SiteFolder({'page.js': page}) as site, Browser(site) as browser:
+            first = rebuild_worker(site)
+            browser.open('index.html')
+            self.assertEqual(browser.evaluate(WORKER_READY, await_promise=True), 'activated')
+            self.assertEqual(browser.evaluate(CACHES, await_promise=True), [first])
+            self.assertIsNone(browser.evaluate('window.rebuilt'))
+            with open(os.path.join(site, 'page.js'), 'ab') as file:
+                file.write(b'\nwindow.rebuilt = true;\n')
+            second = rebuild_worker(site)
+            self.assertNotEqual(second, first)
+            browser.open('index.html')
+            self.assertTrue(browser.evaluate('window.rebuilt'))
+            # Its worker installed, and the old one's cache gone.
+            deadline = time.monotonic() + 30
+            while browser.evaluate(CACHES, await_promise=True) != [second]:
+                self.assertLess(time.monotonic(), deadline, 'the new build is not kept')
+                time.sleep(0.1)
+            # Without the network, the new build's files.
+            address = browser.url('index.html')
+            browser.server.close()
+            browser.server = None
+            browser.open(address)
+            browser.wait_for('document.title === %r' % GAME_TITLE, timeout=30)
+            self.assertTrue(browser.evaluate('window.rebuilt'))
+            self.assertEqual(browser.errors(), [])
+
+    def test_the_screen_is_kept_awake_in_a_game_and_let_sleep_on_the_title_paused_and_hidden(
+            self):
+        with Browser(SITE) as browser:
+            browser.open('index.html?seed=3')
+            browser.wait_for('document.title === %r' % GAME_TITLE, timeout=30)
+            time.sleep(1)
+            self.assertFalse(browser.evaluate('window.vorlane.awake'), 'awake on the title')
+            browser.key('Space')
+            browser.wait_for('window.vorlane.awake', timeout=5)
+            browser.key('KeyP')
+            browser.wait_for('!window.vorlane.awake', timeout=5)
+            browser.key('KeyP')
+            browser.wait_for('window.vorlane.awake', timeout=5)
+            browser.lose_focus()
+            browser.wait_for('!window.vorlane.awake', timeout=5)
+            # Back, but paused by the tab left.
+            browser.gain_focus()
+            time.sleep(1)
+            self.assertFalse(browser.evaluate('window.vorlane.awake'))
+            browser.key('KeyP')
+            browser.wait_for('window.vorlane.awake', timeout=5)
+            self.assertEqual(browser.errors(), [])
 
 
 # A gamepad at the browser's boundary, for a browser that has none: navigator.getGamepads gives
@@ -1084,13 +1346,10 @@ class Pads(unittest.TestCase):
             browser.evaluate('testPad.button(%d, true)' % PAD_EAST)
             time.sleep(0.2)
             browser.evaluate('testPad.plug(false)')
-            time.sleep(0.2)
-            browser.key('Escape')
             time.sleep(0.3)
-            browser.key('Escape')
-            browser.wait_for('window.vorlane.ended', timeout=10)
+            # Still going: the recording so far ends at a whole frame.
             run = browser.evaluate('window.vorlane')
-            self.assertEqual(run['status'], 0, run['errors'])
+            self.assertFalse(run['ended'], run['errors'])
             self.assertIn('gamepad: Standard Gamepad plugged in', run['errors'])
             self.assertIn('gamepad: Standard Gamepad unplugged', run['errors'])
             return replay_changes(read_page_file(browser, 'pad.rpl'))

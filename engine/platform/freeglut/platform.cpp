@@ -30,6 +30,15 @@ void stop() {
   started = false;
 }
 
+bool showsTouchControls() { return false; }
+
+bool canQuit() { return true; }
+
+OptionsFrom optionsFrom() { return OptionsFrom::CommandLine; }
+
+// The system's own idle rule decides when a desktop's screen sleeps.
+void showPlaying(bool) {}
+
 void runFrames(bool (*turn)(void*), void (*)(void*), void* context, bool) {
   while (turn(context)) {
   }

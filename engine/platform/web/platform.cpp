@@ -70,6 +70,29 @@ void stop() {
   started = false;
 }
 
+// The page shows them wherever the device has touch, and a help page read on a phone is about
+// them as much as the keys.
+bool showsTouchControls() { return true; }
+
+// A page has nothing to quit to: it goes on until it is closed or left.
+bool canQuit() { return false; }
+
+// The page reads its address's parameters as the program's options (page.js).
+OptionsFrom optionsFrom() { return OptionsFrom::Address; }
+
+namespace {
+
+// clang-format off
+// The page's own scripts decide what to do with it (awake.js keeps the screen awake).
+EM_JS(void, announcePlaying, (int playing), {
+  window.dispatchEvent(new CustomEvent("vorlane-playing", { detail: { playing: !!playing } }));
+});
+// clang-format on
+
+}  // namespace
+
+void showPlaying(bool playing) { announcePlaying(playing ? 1 : 0); }
+
 void runFrames(bool (*turn)(void*), void (*ended)(void*), void* context, bool paced) {
   frames = Frames{turn, ended, context, paced};
   // Called back at each of the display's refreshes; never returns.

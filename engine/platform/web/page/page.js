@@ -4,17 +4,23 @@
 //
 //   index.html?seed=2&frames=600&mute&replay=games/one.rpl&unpaced&record=mine.rpl
 //
-// Each parameter is the program's option of that name: `name=value` is --name value, a bare
+// Each parameter is the program's option of that name: `name=value` is --name=value, a bare
 // `name` is --name (and a name of one letter a short option: `h` is -h). The program parses
 // them as it parses its command line, where an option given twice takes its last value: so does
-// the page, for the files it fetches and offers.
+// the page, for the files it fetches and offers. The program knows it runs in a page: its help
+// and its refusals speak of the address.
+//
+// A run that ends shows its last words alone, with Play again (ending below).
 "use strict";
 
 (function () {
   const program = "vorlane";
   const message = document.getElementById("message");
+  const ending = document.getElementById("ending");
+  const again = document.getElementById("again");
   const save = document.getElementById("save");
   const params = new URLSearchParams(location.search);
+  const canvas = document.getElementById("canvas");
 
   // What the tests and a curious player can look at: the run's streams and its end.
   // status: the program's exit status once it has ended; 2 when the page refused to start it
@@ -31,21 +37,34 @@
 
   const args = [];
   for (const [name, value] of params) {
-    // A name of one letter is a short option: ?h is -h.
-    args.push((name.length === 1 ? "-" : "--") + name);
-    if (value !== "") args.push(value);
+    if (name.length === 1) {
+      // A name of one letter is a short option: ?h is -h.
+      args.push("-" + name);
+      if (value !== "") args.push(value);
+    } else {
+      // One argument, so that a value given to a flag is refused as the flag's.
+      args.push("--" + name + (value !== "" ? "=" + value : ""));
+    }
   }
 
-  // What the help says of options, as of a command line's, in the terms of the page's address.
-  const addressNote =
-    "Here the options go in the page's address, without their dashes:\n" +
-    "index.html?seed=2&mute&record=game.rpl is --seed 2 --mute --record game.rpl";
+  // Play again starts a game afresh: the page with none of the options that ended this run
+  // (frames, a replay, help) or that would end the next one as they ended this (a refused
+  // one); of the rest, which describe one run rather than a player (seed, record, the tests'),
+  // only a player's mute is kept, unless the run was refused.
+  function playAgain(status) {
+    const keep = status !== 2 && params.has("mute") ? "?mute" : "";
+    location.assign(location.pathname + keep);
+  }
 
-  function show(text) {
+  // The run's last words, alone: the canvas (and the paused picture on it) and the Full screen
+  // button hidden, and Play again focused, under the words, which scroll with the keys too.
+  function show(text, status) {
     message.textContent = text;
-    message.hidden = false;
-    // The keys scroll it, should it be taller than the window.
-    message.focus({ preventScroll: true });
+    canvas.hidden = true;
+    document.getElementById("fullscreen").hidden = true;
+    ending.hidden = false;
+    again.onclick = () => playAgain(status);
+    again.focus({ preventScroll: true });
   }
 
   // The page's folder, from which replays are named.
@@ -198,7 +217,7 @@
     console.warn(line);
     run.ended = true;
     run.status = 2;
-    show(line);
+    show(line, 2);
     // The program is never started: this dependency is never met.
     Module.addRunDependency("refused");
   }
@@ -226,9 +245,8 @@
     run.status = status;
     const lines = status === 0 ? run.output : run.errors;
     let text = lines.join("\n");
-    if (lines.length === 0) text = "The game has ended. Reload the page to play again.";
-    const help = status === 0 && (params.has("help") || params.has("h"));
-    show(help ? addressNote + "\n\n" + text : text);
+    if (lines.length === 0) text = "The game has ended.";
+    show(text, status);
     offer("screenshot");
     offer("record");
     if (params.has("record") && !save.hidden) save.click();
@@ -244,14 +262,14 @@
     run.ended = true;
     run.status = -1;
     if (Module.pauseMainLoop) Module.pauseMainLoop();
-    show(line);
+    show(line, -1);
   }
 
   window.addEventListener("error", (event) => stopped(event.message || String(event.error)));
 
   // Until a key lets the page play sound, each key asks the browser to resume the game's audio
   // (emscripten's helper does, for SDL), and a key the browser does not count, Esc, leaves the
-  // request pending. A run ended meanwhile (Esc twice) closes the audio, and the browser then
+  // request pending. A run ended meanwhile (by frames=N) closes the audio, and the browser then
   // rejects the request: no fault of the game's, so it is not reported as one.
   window.addEventListener("unhandledrejection", (event) => {
     const reason = event.reason;
@@ -279,7 +297,7 @@
 
   window.Module = {
     arguments: args,
-    canvas: document.getElementById("canvas"),
+    canvas: canvas,
     preRun: [fetchReplay, drawSounds()],
     print: (line) => {
       run.output.push(line);
