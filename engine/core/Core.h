@@ -56,6 +56,26 @@ struct Core {
 
 extern Core core;
 
+// Whether a game is being played, as the core can tell without knowing the game's screens, for
+// the platform, which may keep the screen awake meanwhile (playing.cpp).
+namespace playing {
+// A key, a pad's control or a touch control went down.
+void noteControlUsed();
+// Once a turn, after the events: tells the platform when the answer changes.
+void follow();
+// The run ends: no game is played any more.
+void end();
+}  // namespace playing
+
+// The frame rate in the window's title, worked out about once a second of the game's time
+// (windowSettings.cpp), unless the game turned it off: from the frame and the time it was
+// last worked out at.
+struct FrameRateTitle {
+  long frame = 0;
+  double time = 0.0;
+  void follow(long framesDrawn);
+};
+
 // Begins a frame's picture: fitted to the window as it is now, cleared, and lit when the
 // game has not turned lighting off.
 void beginFrame();

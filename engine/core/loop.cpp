@@ -29,21 +29,8 @@ struct Run {
   long frame = 0;
   double hiddenSince = -1.0;  // < 0: shown
   bool drew = false;          // a frame is kept for the screenshot
-  // The frame and the game's time the title's rate was last worked out at.
-  long fpsFrame = 0;
-  double fpsTime = 0.0;
+  FrameRateTitle frameRate;
 };
-
-void updateFpsTitle(Run& run) {
-  const double time = core.frameTime;
-  if (!(core.enabledOptions & QeOptionFpsInTitle) || time - run.fpsTime < 1.0) return;
-  char title[512];
-  szfmt(title, sizeof title, "%s - %.0f fps", core.title.c_str(),
-        static_cast<double>(run.frame - run.fpsFrame) / (time - run.fpsTime));
-  platform::setWindowTitle(title);
-  run.fpsFrame = run.frame;
-  run.fpsTime = time;
-}
 
 // Scripted runs (tests, replays of a script) never pause by themselves.
 bool scripted() {
@@ -104,26 +91,6 @@ void perform(controls::Action action) {
   }
 }
 
-// How long a game counts as played with no control used: longer than a player's lull in a
-// game, short enough that a game left on its title soon lets the screen sleep.
-constexpr double PlayingIdleSeconds = 60.0;
-
-// Whether a game is being played, as the core can tell without knowing the game's screens: its
-// frames shown and running, and a control used lately (or held), or a replay playing.
-void followPlaying() {
-  const double now = platform::now();
-  if (controls::anyHeld()) {
-    core.controlUsed = true;
-    core.controlUsedAt = now;
-  }
-  const bool recently = core.controlUsed && now - core.controlUsedAt < PlayingIdleSeconds;
-  const bool playing =
-      core.visible && !core.paused && !core.quit && (recently || core.source.replaying());
-  if (playing == core.playing) return;
-  core.playing = playing;
-  platform::showPlaying(playing);
-}
-
 // Reads the platform's events since the last turn. Returns false once the run is to end.
 bool handleEvents() {
   core.events.clear();
@@ -152,8 +119,7 @@ bool handleEvents() {
       case platform::Event::Kind::KeyDown:
       case platform::Event::Kind::PadDown:
       case platform::Event::Kind::TouchDown:
-        core.controlUsed = true;
-        core.controlUsedAt = platform::now();
+        playing::noteControlUsed();
         perform(controls::apply(event, core.source.replaying()));
         break;
       case platform::Event::Kind::KeyUp:
@@ -163,7 +129,7 @@ bool handleEvents() {
         break;
     }
   }
-  followPlaying();
+  playing::follow();
   return !core.quit;
 }
 
@@ -230,8 +196,7 @@ void present(Run& run) {
 }
 
 void endRun(const Run& run) {
-  if (core.playing) platform::showPlaying(false);
-  core.playing = false;
+  playing::end();
   core.recorder.end();
   if (core.paused) resume();
   pause::forget();
@@ -253,15 +218,6 @@ void runFrame(double frameTime) {
   input::startFrame();
   beginFrame();
   for (int i = 0; i < core.frameFunctionCount; ++i) core.frameFunctions[i]();
-}
-
-void resetCore() {
-  core = Core{};
-  input::reset();
-  controls::reset();
-  memory::reset();
-  setProgramFolder("");
-  forgetLargerImages();
 }
 
 }  // namespace engine
@@ -297,7 +253,7 @@ bool turn(void*) {
   const bool last = (frames > 0 && run.frame >= frames) || source.playedOut();
   present(run);
   if (last) return false;
-  updateFpsTitle(run);
+  run.frameRate.follow(run.frame);
   if (source.kind() == FrameSource::Kind::Clock) run.pacer.wait();
   return true;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Core.h"
+#include "engine/core/controls.h"
 
 namespace engine {
 
@@ -115,6 +116,16 @@ int prepareReplay() {
 }
 
 }  // namespace
+
+// A new process, as far as the core can tell: what the tests start each case from.
+void resetCore() {
+  core = Core{};
+  input::reset();
+  controls::reset();
+  memory::reset();
+  setProgramFolder("");
+  forgetLargerImages();
+}
 
 // What the start-up set, as the rest of the core reads it.
 Options& options() { return core.options; }

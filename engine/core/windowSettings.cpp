@@ -59,6 +59,17 @@ void beginFrame() {
   }
 }
 
+void FrameRateTitle::follow(long framesDrawn) {
+  const double now = core.frameTime;
+  if (!(core.enabledOptions & QeOptionFpsInTitle) || now - time < 1.0) return;
+  char title[512];
+  szfmt(title, sizeof title, "%s - %.0f fps", core.title.c_str(),
+        static_cast<double>(framesDrawn - frame) / (now - time));
+  platform::setWindowTitle(title);
+  frame = framesDrawn;
+  time = now;
+}
+
 int logicalWidth() { return core.width; }
 int logicalHeight() { return core.height; }
 double pictureScale() { return core.pictureScale; }
