@@ -173,10 +173,10 @@
     if (!shown) return;
     // A mouse may press the controls (a laptop with a touch screen has both), but only a finger
     // or a pen taps the picture: a click into the page is no start of a game.
-    const finger = { control: null, onPicture: event.pointerType !== "mouse" };
-    const control = controlAt(event.clientX, event.clientY, finger.onPicture);
+    const control = controlAt(event.clientX, event.clientY, event.pointerType !== "mouse");
     if (control === null) return;
     event.preventDefault();
+    const finger = { control: null, onPicture: control === Picture };
     fingers.set(event.pointerId, finger);
     hold(finger, control);
   });
