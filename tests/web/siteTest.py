@@ -586,6 +586,17 @@ class SoundStore(unittest.TestCase):
             };
           })''' % (self.DATABASE, self.STORE, self.STORE, key), await_promise=True)
 
+def readme_touch_rows():
+    """The README's table of the touch controls (which DocsTest holds to the engine's), as
+    [control, what it does] rows."""
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..',
+                           'README.md')) as file:
+        table = file.read().split('<!-- touch:', 1)[1].split('<!-- end touch -->', 1)[0]
+    rows = [[cell.strip() for cell in line.strip('|').split('|')]
+            for line in table.splitlines() if line.startswith('|')]
+    return rows[2:]
+
+
 class Help(unittest.TestCase):
     def test_the_help_shows_whole_in_the_page(self):
         desktop = subprocess.run([PROGRAM, '--help'], capture_output=True, text=True,
@@ -597,12 +608,19 @@ class Help(unittest.TestCase):
                 browser.wait_for('window.vorlane.ended', timeout=30)
                 run = browser.evaluate('window.vorlane')
                 self.assertEqual(run['status'], 0, run['errors'])
-                self.assertEqual(run['output'], desktop.stdout.splitlines())
+                # The desktop's, and the touch controls' rows, which only the page has.
+                output = run['output']
+                touch = output.index('Touch:')
+                end = output.index('', touch)
+                self.assertEqual(output[:touch - 1] + output[end:], desktop.stdout.splitlines())
+                columns = [[cell.strip() for cell in row.split('  ') if cell.strip()]
+                           for row in output[touch + 1:end]]
+                self.assertEqual(columns, readme_touch_rows())
                 # The program's words, under the page's on where its options go.
                 shown = browser.evaluate('document.getElementById("message").textContent')
                 note, usage = shown.split('\n\n', 1)
                 self.assertIn('address', note)
-                self.assertEqual(usage, desktop.stdout.rstrip('\n'))
+                self.assertEqual(usage, '\n'.join(output))
                 box = browser.evaluate('''(m => {
                     const style = getComputedStyle(m), box = m.getBoundingClientRect();
                     const pad = parseFloat(style.paddingTop) + parseFloat(style.paddingBottom);
