@@ -2,9 +2,7 @@
 // follows each finger (page/touch.js), and calls vorlaneTouch as a control gains its first
 // finger and loses its last. This keeps which controls are down, so that each press and each
 // release reaches the core once, and lets go of them all when the page loses the focus or is
-// hidden, as of the keys. It knows nothing of where the controls are.
-#include <emscripten.h>
-
+// hidden, as the keys are let go. It knows nothing of where the controls are.
 #include <array>
 #include <cstddef>
 #include <iterator>
