@@ -95,8 +95,9 @@ bool requestVsync(bool on);
 // the caller would have after the return.
 void runFrames(bool (*turn)(void*), void (*ended)(void*), void* context, bool paced);
 
-// Whether the platform shows touch controls, which --help then lists: the browser's page does,
-// on a device with touch; the desktops have none.
+// Whether the platform has touch controls, which --help then lists: the browser's page, which
+// shows them on a device with touch (its help lists them wherever it is read); the desktops
+// have none.
 bool showsTouchControls();
 
 // Whether the program can end at the player's asking (Esc on the pause): a desktop's window

@@ -324,6 +324,7 @@ class Browser:
         self.focus_changes = []  # 'blur', 'focus', 'hidden', 'visible' as the page saw them
         self.downloads = collections.OrderedDict()  # guid -> [name, state]
         self.taken_downloads = set()
+        self.fingers = {}  # id -> (x, y): the fingers on an emulated touch screen
 
     # Starting and stopping.
 
@@ -613,12 +614,49 @@ class Browser:
         if action in ('up', 'press'):
             self.send('Input.dispatchKeyEvent', dict(event, type='keyUp'))
 
-    def set_viewport(self, width, height, scale=1):
+    def set_viewport(self, width, height, scale=1, touch=False):
         """Sizes the page's viewport in CSS pixels; scale is the device pixel ratio, so a
-        screenshot is width*scale by height*scale."""
+        screenshot is width*scale by height*scale. With `touch` the page is a phone's or a
+        tablet's: laid out as a mobile browser lays it out (its viewport meta tag heeded), with a
+        touch screen for its one pointer (CSS's pointer: coarse), which touch() drives; without,
+        a desktop's, whose pointer is a mouse."""
         self.size = (width, height, scale)
         self.send('Emulation.setDeviceMetricsOverride', {
-            'width': width, 'height': height, 'deviceScaleFactor': scale, 'mobile': False})
+            'width': width, 'height': height, 'deviceScaleFactor': scale, 'mobile': touch})
+        self.send('Emulation.setTouchEmulationEnabled', {'enabled': touch, 'maxTouchPoints': 10})
+        self.fingers = {}
+
+    def touch(self, fingers):
+        """Puts fingers on the touch screen of set_viewport(..., touch=True). `fingers` is where
+        every finger on the glass is now, {id: (x, y)} in CSS pixels: a finger not there before
+        lands, one no longer there lifts, one elsewhere slides there. The page gets them as a
+        touch screen's pointer and touch events, several fingers at once, the lifts first, then
+        the slides, then the landings. Returns once the page has handled them."""
+        def points(ids, where):
+            return [{'x': where[i][0], 'y': where[i][1], 'id': i} for i in sorted(ids)]
+        before = self.fingers
+        lifted = [i for i in before if i not in fingers]
+        if lifted:
+            # Chromium lifts the fingers a touchEnd names, or all of them when it names none;
+            # a touchStart or a touchMove lifts none, whichever it leaves out.
+            self.send('Input.dispatchTouchEvent', {
+                'type': 'touchEnd',
+                'touchPoints': points(lifted, before) if len(lifted) < len(before) else []})
+        staying = [i for i in fingers if i in before]
+        if any(fingers[i] != before[i] for i in staying):
+            self.send('Input.dispatchTouchEvent', {'type': 'touchMove',
+                                                   'touchPoints': points(staying, fingers)})
+        if len(staying) < len(fingers):
+            self.send('Input.dispatchTouchEvent', {'type': 'touchStart',
+                                                   'touchPoints': points(fingers, fingers)})
+        self.fingers = dict(fingers)
+
+    def tap(self, x, y):
+        """A finger of its own lands at (x, y) and lifts, whatever other fingers hold."""
+        finger = max(self.fingers, default=0) + 1
+        held = dict(self.fingers)
+        self.touch({**held, finger: (x, y)})
+        self.touch(held)
 
     def screenshot(self):
         """The viewport as PNG bytes, in device pixels."""

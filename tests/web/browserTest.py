@@ -77,6 +77,25 @@ addEventListener('focus', () => seen.push('focus'));
 addEventListener('pagehide', () => seen.push('pagehide'));
 document.addEventListener('visibilitychange', () => seen.push(document.visibilityState));
 </script>''',
+    # Keeps every pointer and touch event: the pointers numbered in the order they came, the
+    # touches by their identifiers. Two halves, so that a finger's target says where it landed.
+    'touch.html': '''<!doctype html><meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1">
+<style>body {margin: 0} div {height: 50vh; touch-action: none}</style>
+<div id="top"></div><div id="bottom"></div>
+<script>
+window.seen = [];
+const pointers = [];
+for (const type of ['pointerdown', 'pointermove', 'pointerup', 'pointercancel'])
+  addEventListener(type, event => {
+    if (!pointers.includes(event.pointerId)) pointers.push(event.pointerId);
+    seen.push([type, pointers.indexOf(event.pointerId), event.pointerType, event.clientX,
+               event.clientY, event.target.id]);
+  });
+// Chromium numbers the touches itself: how many changed is what a test can know.
+for (const type of ['touchstart', 'touchmove', 'touchend'])
+  addEventListener(type, event => seen.push([type, event.changedTouches.length]));
+</script>''',
     # Offers bytes as a file to save, as the game offers a recording.
     'save.html': '''<!doctype html><meta charset="utf-8"><script>
 function save(name, length) {
@@ -244,6 +263,40 @@ class PageTest(unittest.TestCase):
                 self.assertEqual(pixel(0, height - 1), red)
                 self.assertEqual(pixel(1, height - 1), blue)
                 self.assertEqual(pixel(0, height - 2), blue)
+
+    def test_fingers_land_slide_and_lift_as_on_a_touch_screen(self):
+        b = self.browser
+        self.addCleanup(b.set_viewport, 800, 600)
+        b.set_viewport(400, 600, 2, touch=True)
+        b.open('touch.html')
+        # A phone's page: laid out at its width, a finger its pointer.
+        self.assertEqual(b.evaluate('[innerWidth, devicePixelRatio, matchMedia("(pointer: coarse)")'
+                                    '.matches, navigator.maxTouchPoints >= 2]'), [400, 2, True, True])
+        moves = [({1: (50, 100)}, [['pointerdown', 0, 'touch', 50, 100, 'top'], ['touchstart', 1]]),
+                 # A second finger while the first stays.
+                 ({1: (50, 100), 2: (300, 500)},
+                  [['pointerdown', 1, 'touch', 300, 500, 'bottom'], ['touchstart', 1]]),
+                 # The first slides onto the other half: its target is where it landed.
+                 ({1: (60, 400), 2: (300, 500)},
+                  [['pointermove', 0, 'touch', 60, 400, 'top'], ['touchmove', 1]]),
+                 # The first lifts, the second stays; then the second lifts.
+                 ({2: (300, 500)}, [['pointerup', 0, 'touch', 60, 400, 'top'], ['touchend', 1]]),
+                 ({}, [['pointerup', 1, 'touch', 300, 500, 'bottom'], ['touchend', 1]])]
+        for fingers, expected in moves:
+            with self.subTest(fingers=fingers):
+                b.evaluate('seen = []')
+                b.touch(fingers)
+                # touch() returns once the page has handled the events.
+                self.assertEqual(b.evaluate('seen'), expected)
+        # A tap is a finger's own, beside those held; then back to a desktop and its mouse.
+        b.touch({5: (50, 100)})
+        b.evaluate('seen = []')
+        b.tap(200, 450)
+        self.assertEqual([event[:2] for event in b.evaluate('seen') if event[0].startswith('p')],
+                         [['pointerdown', 3], ['pointerup', 3]])
+        b.touch({})
+        b.set_viewport(800, 600)
+        self.assertFalse(b.evaluate('matchMedia("(pointer: coarse)").matches'))
 
     def test_losing_and_regaining_focus_hides_and_shows_the_page(self):
         b = self.browser

@@ -849,6 +849,17 @@ def address_term(option, alias, value):
     return option[2:] + ('=' + value.strip() if value else '') + alias.replace('-', '')
 
 
+def readme_touch_rows():
+    """The README's table of the touch controls (which DocsTest holds to the engine's), as
+    [control, what it does] rows."""
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..',
+                           'README.md')) as file:
+        table = file.read().split('<!-- touch:', 1)[1].split('<!-- end touch -->', 1)[0]
+    rows = [[cell.strip() for cell in line.strip('|').split('|')]
+            for line in table.splitlines() if line.startswith('|')]
+    return rows[2:]
+
+
 class Help(unittest.TestCase):
     def test_the_help_shows_whole_in_the_page_in_the_addresss_terms(self):
         desktop = subprocess.run([PROGRAM, '--help'], capture_output=True, text=True,
@@ -879,6 +890,11 @@ class Help(unittest.TestCase):
                 for heading in ('Keys:', 'Gamepad:', 'Touch:'):
                     self.assertIn(heading, lines)
                 self.assertIn('  Esc       pause, and resume', lines)
+                # The touch controls' rows are the README's, which DocsTest holds to the table.
+                touch = lines.index('Touch:')
+                rows = [[cell.strip() for cell in row.split('  ') if cell.strip()]
+                        for row in lines[touch + 1:lines.index('', touch)]]
+                self.assertEqual(rows, readme_touch_rows())
                 box = browser.evaluate('''((m, box) => {
                     const style = getComputedStyle(m), rect = box.getBoundingClientRect();
                     const before = box.scrollTop;
@@ -1353,6 +1369,401 @@ class Pads(unittest.TestCase):
             self.assertIn('gamepad: Standard Gamepad plugged in', run['errors'])
             self.assertIn('gamepad: Standard Gamepad unplugged', run['errors'])
             return replay_changes(read_page_file(browser, 'pad.rpl'))
+
+# Phones and a tablet, in CSS pixels and device pixels to one: a phone held upright and
+# sideways, and a tablet of the picture's own shape.
+UPRIGHT, SIDEWAYS, TABLET = (390, 844, 3), (844, 390, 3), (1024, 768, 2)
+
+# The touch controls' rectangles by name, (left, top, right, bottom) in CSS pixels, None for one
+# not shown; the canvas's box, its drawing buffer and the device pixel ratio.
+TOUCH_PLACES = """(() => {
+  const places = {};
+  for (const element of document.querySelectorAll("[data-control]")) {
+    const r = element.getBoundingClientRect();
+    places[element.dataset.control] = r.width > 0 ? [r.left, r.top, r.right, r.bottom] : null;
+  }
+  const box = canvas.getBoundingClientRect();
+  return { places: places, canvas: [box.left, box.top, box.width, box.height],
+           buffer: [canvas.width, canvas.height], ratio: devicePixelRatio };
+})()"""
+
+
+def open_touch_page(browser, viewport, options=''):
+    """Opens the game's page on a touch screen of `viewport`, and waits for the program."""
+    browser.set_viewport(*viewport, touch=True)
+    browser.open('index.html' + options)
+    browser.wait_for('document.title === %r' % GAME_TITLE, timeout=30)
+
+
+def picture_rectangle(canvas, buffer, ratio):
+    """Where the engine draws the picture, in CSS pixels (left, top, right, bottom): the game's
+    4:3 fitted into the canvas's drawing buffer as the core's letterbox fits it (centred, halves
+    rounded up), within the canvas's box."""
+    width, height = buffer
+    if width * 3 >= height * 4:
+        inner_width, inner_height = (2 * height * 4 + 3) // 6, height
+    else:
+        inner_width, inner_height = width, (2 * width * 3 + 4) // 8
+    left = canvas[0] + (width - inner_width) // 2 / ratio
+    top = canvas[1] + (height - inner_height) // 2 / ratio
+    return (left, top, left + inner_width / ratio, top + inner_height / ratio)
+
+
+def centre(rectangle):
+    left, top, right, bottom = rectangle
+    return ((left + right) / 2, (top + bottom) / 2)
+
+
+def apart(a, b):
+    """The gap between two rectangles, negative where they overlap."""
+    return max(b[0] - a[2], a[0] - b[2], b[1] - a[3], a[1] - b[3])
+
+
+class Touch(unittest.TestCase):
+    FIRE, THRUST, LEFT, RIGHT, START = 1, 2, 3, 4, 21
+    TOUCH = 3
+    # A thumb's fingertip, in CSS pixels: no control is smaller, and two stand this far apart.
+    SMALLEST, GAP = 48, 12
+    # Where each control stands: under the left thumb, under the right, and the pause button.
+    THUMBS = {'left': 'left', 'right': 'left', 'up': 'right', 'fire': 'right'}
+
+    # Each screen in turn, in one page as a player turns the phone and moves to a tablet, and
+    # where the controls stand on it: below the picture, in the bars beside it, or over its
+    # edges, where the screen has no room beside it.
+    LAYOUTS = [(UPRIGHT, 'below'), (SIDEWAYS, 'beside'), (TABLET, 'over'), (UPRIGHT, 'below')]
+
+    def test_the_controls_stand_beside_the_picture_and_follow_the_screen_but_need_touch(self):
+        # A desktop's page, its pointer a mouse, shows none, and a click is no tap.
+        with Browser(SITE) as browser:
+            browser.open('index.html?record=mouse.rpl')
+            browser.wait_for('document.title === %r' % GAME_TITLE, timeout=30)
+            FullScreen.click(browser, 'canvas')
+            time.sleep(0.5)
+            shown = browser.evaluate(TOUCH_PLACES)
+            self.assertEqual([name for name, place in shown['places'].items() if place], [])
+            self.assertEqual(shown['canvas'], [0, 0, 800, 600])
+            browser.key('Escape')
+            time.sleep(0.3)
+            browser.key('Escape')
+            browser.wait_for('window.vorlane.ended', timeout=10)
+            self.assertEqual(replay_changes(read_page_file(browser, 'mouse.rpl')), [])
+        with Browser(SITE) as browser:
+            open_touch_page(browser, self.LAYOUTS[0][0])
+            for viewport, where in self.LAYOUTS:
+                with self.subTest(viewport=viewport, where=where):
+                    browser.set_viewport(*viewport, touch=True)
+                    # The page lays itself out anew, and the drawing buffer follows the canvas's
+                    # box, at the screen's pixels.
+                    layout = browser.wait_for(
+                        '(t => t.places.left && t.canvas[2] === innerWidth'
+                        ' && t.buffer[0] === Math.round(t.canvas[2] * t.ratio)'
+                        ' && t.buffer[1] === Math.round(t.canvas[3] * t.ratio) && t)(%s)'
+                        % TOUCH_PLACES, timeout=5)
+                    picture = picture_rectangle(layout['canvas'], layout['buffer'],
+                                                layout['ratio'])
+                    self.check_layout(layout['places'], picture, viewport, where)
+                    self.check_drawn_within(browser, picture, viewport[2])
+
+    def check_layout(self, places, picture, viewport, where):
+        width, height, _ = viewport
+        self.assertEqual(set(places), {'left', 'right', 'up', 'fire', 'pause'})
+        for name, place in places.items():
+            left, top, right, bottom = place
+            self.assertGreaterEqual(min(right - left, bottom - top), self.SMALLEST, name)
+            self.assertTrue(left >= 0 and top >= 0 and right <= width and bottom <= height, name)
+            for other, there in places.items():
+                if other < name:
+                    self.assertGreaterEqual(apart(place, there), self.GAP, (name, other))
+            if name in self.THUMBS:
+                # Under the thumbs: in the screen's lower half, on their own side.
+                self.assertGreaterEqual(top, height / 2, name)
+                side = left if self.THUMBS[name] == 'right' else width - right
+                self.assertGreaterEqual(side, width / 2, name)
+        self.assertLess(places['left'][2], places['right'][0])
+        self.assertLess(places['up'][2], places['fire'][0])
+        pause = places['pause']
+        self.assertGreaterEqual(pause[0], width * 3 / 4)
+        self.assertLess(pause[3], min(places[name][1] for name in self.THUMBS))
+        if where == 'below':
+            # The picture across the top, every control under it.
+            self.assertAlmostEqual(picture[0], 0, delta=1)
+            self.assertAlmostEqual(picture[1], 0, delta=1)
+            self.assertAlmostEqual(picture[2], width, delta=1)
+            for name, place in places.items():
+                self.assertGreaterEqual(place[1], picture[3], name)
+        elif where == 'beside':
+            for name, place in places.items():
+                if self.THUMBS.get(name) == 'left':
+                    self.assertLessEqual(place[2], picture[0], name)
+                else:
+                    self.assertGreaterEqual(place[0], picture[2], name)
+        else:
+            # No room beside the picture: the controls lie over its edges.
+            self.assertEqual(picture, (0, 0, width, height))
+            for name, (left, top, right, bottom) in places.items():
+                self.assertLessEqual(min(left, top, width - right, height - bottom), 24, name)
+
+    def check_drawn_within(self, browser, picture, ratio):
+        """The game is drawn in the picture's rectangle, and nothing of it outside: the page's
+        own elements hidden, the screenshot is black outside it."""
+        browser.evaluate('for (const id of ["touch", "corner"])'
+                         ' document.getElementById(id).style.visibility = "hidden"')
+        try:
+            width, height, rows = pixels(browser.screenshot())
+        finally:
+            browser.evaluate('for (const id of ["touch", "corner"])'
+                             ' document.getElementById(id).style.visibility = ""')
+        # A device pixel's leeway: GL counts the letterbox's rows from the bottom.
+        left, top, right, bottom = (round(edge * ratio) + grow for edge, grow
+                                    in zip(picture, (-1, -1, 1, 1)))
+        inside = outside = 0
+        for y, row in enumerate(rows):
+            lit = [x // 4 for x in range(0, 4 * width, 4) if any(row[x:x + 3])]
+            within = top <= y < bottom
+            inside += sum(1 for x in lit if within and left <= x < right)
+            outside += sum(1 for x in lit if not within or not left <= x < right)
+        self.assertGreater(inside, 0)
+        self.assertEqual(outside, 0, (picture, width, height))
+
+    def test_a_tap_starts_and_fingers_turn_fire_and_thrust_together_and_pause(self):
+        for viewport in (UPRIGHT, SIDEWAYS):
+            with self.subTest(viewport=viewport), Browser(SITE) as browser:
+                open_touch_page(browser, viewport, '?seed=3&record=touch.rpl')
+                places = browser.evaluate(TOUCH_PLACES)['places']
+                at = {name: centre(place) for name, place in places.items()}
+                time.sleep(0.3)
+                browser.tap(*self.picture_centre(browser))
+                time.sleep(0.5)
+                # Turning while firing, and lit while held.
+                rest = self.look(browser, 'left')
+                browser.touch({1: at['left'], 2: at['fire']})
+                time.sleep(0.5)
+                self.assertNotEqual(self.look(browser, 'left'), rest)
+                browser.touch({1: at['left']})
+                time.sleep(0.2)
+                browser.touch({})
+                self.assertEqual(self.look(browser, 'left'), rest)
+                browser.touch({3: at['up']})
+                time.sleep(0.3)
+                browser.touch({})
+                time.sleep(0.2)
+                playing = self.picture_of(browser)
+                browser.tap(*at['pause'])
+                self.assertTrue(self.wait_for_dimmed(browser, playing), 'the game did not pause')
+                browser.tap(*at['pause'])
+                time.sleep(0.4)
+                self.assertFalse(self.dimmed(self.picture_of(browser), playing),
+                                 'the game did not resume')
+                browser.key('Escape')
+                time.sleep(0.3)
+                browser.key('Escape')
+                browser.wait_for('window.vorlane.ended', timeout=10)
+                changes = replay_changes(read_page_file(browser, 'touch.rpl'))
+                self.assertEqual({source for _, _, source, _ in changes}, {self.TOUCH}, changes)
+                held = self.holds(changes)
+                for button in (self.START, self.LEFT, self.FIRE, self.THRUST):
+                    self.assertIn(button, held, changes)
+                # The left arrow and the round button held at once.
+                (left_from, left_to), = held[self.LEFT]
+                (fire_from, fire_to), = held[self.FIRE]
+                self.assertLess(max(left_from, fire_from), min(left_to, fire_to), changes)
+
+    def test_a_finger_holds_the_control_it_slides_onto(self):
+        # Each finger's path over the controls, and the game's buttons it holds in turn: off one
+        # control onto another, and off it onto the picture, which holds only a finger that
+        # landed there; one that landed there slides onto the round button.
+        paths = [(['left', 'right', 'picture'], [self.LEFT, self.RIGHT]),
+                 (['picture', 'fire', 'up'], [self.START, self.FIRE, self.THRUST])]
+        with Browser(SITE) as browser:
+            open_touch_page(browser, UPRIGHT, '?seed=3&record=slide.rpl')
+            places = browser.evaluate(TOUCH_PLACES)['places']
+            at = {name: centre(place) for name, place in places.items()}
+            at['picture'] = self.picture_centre(browser)
+            time.sleep(0.3)
+            browser.tap(*at['picture'])
+            time.sleep(0.3)
+            for path, _ in paths:
+                for name in path:
+                    browser.touch({1: at[name]})
+                    time.sleep(0.2)
+                browser.touch({})
+                time.sleep(0.2)
+            browser.key('Escape')
+            time.sleep(0.3)
+            browser.key('Escape')
+            browser.wait_for('window.vorlane.ended', timeout=10)
+            changes = replay_changes(read_page_file(browser, 'slide.rpl'))
+        pressed = [(button, down) for _, button, _, down in changes]
+        expected = [(self.START, True), (self.START, False)]
+        for _, buttons in paths:
+            expected += [(button, down) for button in buttons for down in (True, False)]
+        self.assertEqual(pressed, expected)
+
+    def test_a_lost_focus_lets_go_of_the_fingers(self):
+        with Browser(SITE) as browser:
+            open_touch_page(browser, UPRIGHT, '?seed=3&record=focus.rpl')
+            places = browser.evaluate(TOUCH_PLACES)['places']
+            at = {name: centre(place) for name, place in places.items()}
+            time.sleep(0.3)
+            browser.tap(*self.picture_centre(browser))
+            time.sleep(0.3)
+            held = {1: at['left'], 2: at['fire']}
+            browser.touch(held)
+            time.sleep(0.3)
+            browser.lose_focus()
+            browser.gain_focus()
+            time.sleep(0.3)
+            # Paused by the lost focus, with the fingers still on the glass; the pause button
+            # resumes. A finger on the round button beside the one left there holds it anew.
+            browser.tap(*at['pause'])
+            time.sleep(0.3)
+            browser.touch({**held, 3: at['fire']})
+            time.sleep(0.3)
+            browser.touch(held)
+            time.sleep(0.3)
+            browser.touch({})
+            time.sleep(0.2)
+            browser.key('Escape')
+            time.sleep(0.3)
+            browser.key('Escape')
+            browser.wait_for('window.vorlane.ended', timeout=10)
+            changes = replay_changes(read_page_file(browser, 'focus.rpl'))
+        self.assertEqual([(button, down) for _, button, _, down in changes],
+                         [(self.START, True), (self.START, False), (self.LEFT, True),
+                          (self.FIRE, True), (self.LEFT, False), (self.FIRE, False),
+                          (self.FIRE, True), (self.FIRE, False)])
+
+    def test_the_page_neither_scrolls_nor_zooms_nor_opens_a_menu(self):
+        with Browser(SITE) as browser:
+            open_touch_page(browser, UPRIGHT)
+            places = browser.evaluate(TOUCH_PLACES)['places']
+            x, y = self.picture_centre(browser)
+            # Two fingers spread apart, on the picture and on the controls: a pinch.
+            for a, b in ((x - 20, y), (x + 20, y)), (centre(places['right']), centre(places['up'])):
+                browser.touch({1: a, 2: b})
+                for step in range(1, 11):
+                    browser.touch({1: (a[0] - 10 * step, a[1] - 15 * step),
+                                   2: (b[0] + 10 * step, b[1] + 15 * step)})
+                browser.touch({})
+            # A swipe down the page, and a double tap.
+            browser.touch({1: (x, 700)})
+            for step in range(1, 11):
+                browser.touch({1: (x, 700 - 60 * step)})
+            browser.touch({})
+            browser.tap(x, y)
+            browser.tap(x, y)
+            time.sleep(0.5)
+            self.assertEqual(browser.evaluate(
+                '[scrollX, scrollY, visualViewport.scale, visualViewport.pageLeft,'
+                ' visualViewport.pageTop]'), [0, 0, 1, 0, 0])
+            # A long press asks for a menu: none over the controls or the picture.
+            refused = browser.evaluate(
+                'Array.from(document.querySelectorAll("[data-control], canvas"), element =>'
+                ' !element.dispatchEvent(new MouseEvent("contextmenu",'
+                ' { bubbles: true, cancelable: true })))')
+            self.assertEqual(refused, [True] * 6)
+            self.assertEqual(browser.errors(), [])
+
+    def test_the_first_touch_starts_the_sound(self):
+        # Chromium's own autoplay policy: a page's sound waits for a gesture, which a finger
+        # makes as it lifts. The first touch may be a tap, or fingers held on the controls
+        # (which no browser takes for a click).
+        firsts = {'a tap on the picture': [['picture']],
+                  'the round button held': [['fire'], ['fire'], ['fire'], []],
+                  'two thumbs at once': [['left', 'fire'], ['left', 'fire'], []]}
+        for first, steps in firsts.items():
+            with self.subTest(first=first), Browser(SITE) as browser:
+                open_touch_page(browser, UPRIGHT)
+                at = {name: centre(place)
+                      for name, place in browser.evaluate(TOUCH_PLACES)['places'].items()}
+                at['picture'] = self.picture_centre(browser)
+                state = 'Module.SDL2.audioContext.state'
+                self.assertEqual(browser.wait_for('Module.SDL2 && %s' % state, timeout=10),
+                                 'suspended')
+                for names in steps:
+                    browser.touch({finger: at[name] for finger, name in enumerate(names, 1)})
+                    time.sleep(0.3)
+                browser.touch({})
+                browser.wait_for('%s === "running"' % state, timeout=5)
+
+    def test_a_game_played_by_touch_replays_on_the_desktop_to_its_picture(self):
+        with Browser(SITE) as browser:
+            open_touch_page(browser, (390, 844, 2), '?seed=5&record=touch.rpl&screenshot=touch.png')
+            places = browser.evaluate(TOUCH_PLACES)
+            at = {name: centre(place) for name, place in places['places'].items()}
+            time.sleep(0.3)
+            browser.tap(*self.picture_centre(browser))
+            time.sleep(0.3)
+            for fingers, hold in (({1: at['left'], 2: at['fire']}, 0.4), ({1: at['up']}, 0.3),
+                                  ({1: at['right'], 2: at['up'], 3: at['fire']}, 0.3)):
+                browser.touch(fingers)
+                time.sleep(hold)
+            browser.touch({})
+            time.sleep(0.3)
+            browser.tap(*at['pause'])
+            time.sleep(0.3)
+            # Esc on the pause ends the run.
+            browser.key('Escape')
+            browser.wait_for('window.vorlane.ended', timeout=10)
+            recording = read_page_file(browser, 'touch.rpl')
+            shot = read_page_file(browser, 'touch.png')
+        sources = {source for _, _, source, _ in replay_changes(recording)}
+        self.assertEqual(sources, {self.TOUCH})
+        width, height = places['buffer']
+        with tempfile.TemporaryDirectory() as folder:
+            replay = os.path.join(folder, 'touch.rpl')
+            with open(replay, 'wb') as file:
+                file.write(recording)
+            status, errors, desktop_shot = desktop_run(['--replay', replay, '--unpaced'], folder,
+                                                       '%dx%d' % (width, height))
+            self.assertEqual(status, 0, errors)
+            with open(desktop_shot, 'rb') as file:
+                assert_alike(self, shot, file.read())
+
+    @staticmethod
+    def picture_centre(browser):
+        layout = browser.evaluate(TOUCH_PLACES)
+        return centre(picture_rectangle(layout['canvas'], layout['buffer'], layout['ratio']))
+
+    @staticmethod
+    def look(browser, name):
+        """How a control looks now: its border's and its background's colours."""
+        return browser.evaluate('(s => [s.borderColor, s.backgroundColor])(getComputedStyle('
+                                'document.querySelector("[data-control=%s]")))' % name)
+
+    @staticmethod
+    def picture_of(browser):
+        """The screenshot's rows within the canvas: the picture without the controls."""
+        layout = browser.evaluate(TOUCH_PLACES)
+        width, height, rows = pixels(browser.screenshot())
+        left, top, box_width, box_height = (round(edge * layout['ratio'])
+                                            for edge in layout['canvas'])
+        return (box_width, box_height,
+                [row[4 * left:4 * (left + box_width)] for row in rows[top:top + box_height]])
+
+    @staticmethod
+    def dimmed(picture, playing):
+        return Keys.brightness(picture) < 0.6 * Keys.brightness(playing)
+
+    def wait_for_dimmed(self, browser, playing, timeout=5.0):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if self.dimmed(self.picture_of(browser), playing):
+                return True
+            time.sleep(0.1)
+        return False
+
+    @staticmethod
+    def holds(changes):
+        """Each button's holds in a replay's changes: {button: [(from frame, to frame)]}."""
+        holds, since = {}, {}
+        for frame, button, _, down in changes:
+            if down:
+                since[button] = frame
+            else:
+                holds.setdefault(button, []).append((since.pop(button), frame))
+        return holds
+
 
 if __name__ == '__main__':
     unittest.main()

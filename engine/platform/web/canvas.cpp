@@ -1,6 +1,7 @@
 // The page's canvas and its WebGL context. The page sizes the canvas to fill the browser's
-// window; its drawing buffer follows at the screen's own pixels (devicePixelRatio), as far as
-// WebGL allows, and the core fits the picture into it as into a desktop window.
+// window, or the part of it the touch controls leave; its drawing buffer follows at the
+// screen's own pixels (devicePixelRatio), as far as WebGL allows, and the core fits the
+// picture into it as into a desktop window.
 #include <GLES2/gl2.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -21,7 +22,10 @@ constexpr const char* Canvas = "#canvas";
 
 EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
 
-// The screen's device pixels to a CSS pixel the drawing buffer was last fitted at.
+// The canvas's size in CSS pixels, and the screen's device pixels to a CSS pixel, that the
+// drawing buffer was last fitted at.
+double fittedWidth = 0.0;
+double fittedHeight = 0.0;
 double fittedRatio = 0.0;
 
 // Shrinks width by height, keeping its shape, until it fits in mostWidth by mostHeight.
@@ -44,6 +48,8 @@ bool fitCanvas() {
     return false;
   }
   const double ratio = emscripten_get_device_pixel_ratio();
+  fittedWidth = cssWidth;
+  fittedHeight = cssHeight;
   fittedRatio = ratio;
   int width = static_cast<int>(std::lround(cssWidth * ratio));
   int height = static_cast<int>(std::lround(cssHeight * ratio));
@@ -68,6 +74,15 @@ bool fitCanvas() {
     fitWithin(width, height, bufferWidth, bufferHeight);
   }
   return true;
+}
+
+// Whether the canvas's size on the page differs from the one it was fitted at.
+bool canvasResized() {
+  double cssWidth = 0.0;
+  double cssHeight = 0.0;
+  return emscripten_get_element_css_size(Canvas, &cssWidth, &cssHeight) ==
+             EMSCRIPTEN_RESULT_SUCCESS &&
+         (cssWidth != fittedWidth || cssHeight != fittedHeight);
 }
 
 EM_BOOL resized(int, const EmscriptenUiEvent*, void*) {
@@ -122,10 +137,13 @@ bool backend::openCanvas(const char* programName, bool fullScreen) {
   return true;
 }
 
-void backend::followPixelRatio() {
+void backend::followCanvas() {
   // A window moved to a screen of other pixels keeps its size in CSS pixels, so no resize
-  // comes: the ratio alone says so, and reading it costs next to nothing.
-  if (context != 0 && emscripten_get_device_pixel_ratio() != fittedRatio && fitCanvas()) {
+  // comes: the ratio alone says so. Nor does one come when the page gives the picture less of
+  // the window, as it does to show the touch controls below it. Both cost next to nothing to
+  // read while the page's layout stands.
+  if (context != 0 && (emscripten_get_device_pixel_ratio() != fittedRatio || canvasResized()) &&
+      fitCanvas()) {
     backend::report(Event{Event::Kind::Redraw});
   }
 }
@@ -134,6 +152,8 @@ void backend::closeCanvas() {
   emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
   if (context != 0) emscripten_webgl_destroy_context(context);
   context = 0;
+  fittedWidth = 0.0;
+  fittedHeight = 0.0;
   fittedRatio = 0.0;
 }
 

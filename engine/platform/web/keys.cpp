@@ -1,4 +1,6 @@
-// The keys, the page's focus and whether it is seen, from the page's own events. Keys are read
+// The keys, the page's focus and whether it is seen, from the page's own events; a lost focus
+// lets go of the keys and the touch controls held, a hidden page of the touch controls. Keys
+// are read
 // by where they are on the keyboard (KeyboardEvent.code), as the desktop reads them; the ones
 // the game uses never reach the page, so arrows and Space do not scroll it and F11 is the
 // game's full screen.
@@ -49,8 +51,9 @@ EM_BOOL keyUp(int, const EmscriptenKeyboardEvent* event, void*) {
 
 EM_BOOL focused(int type, const EmscriptenFocusEvent*, void*) {
   if (type == EMSCRIPTEN_EVENT_BLUR) {
-    // A key let go over another window never comes up here.
+    // A key let go over another window never comes up here, nor a finger lifted there.
     backend::releaseAllKeys();
+    backend::releaseAllTouches();
     backend::report(Event{Event::Kind::FocusLost});
   } else {
     backend::report(Event{Event::Kind::FocusGained});
@@ -59,6 +62,8 @@ EM_BOOL focused(int type, const EmscriptenFocusEvent*, void*) {
 }
 
 EM_BOOL visibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
+  // A phone's page is hidden as another app comes over it, with fingers still on the glass.
+  if (event->hidden) backend::releaseAllTouches();
   backend::report(Event{event->hidden ? Event::Kind::WindowHidden : Event::Kind::WindowShown});
   return EM_FALSE;
 }

@@ -56,6 +56,7 @@ bool start(const char* programName, int, int, bool fullScreen) {
   if (!backend::openCanvas(programName, fullScreen)) return false;
   started = true;
   backend::startKeys();
+  backend::startTouch();
   backend::startSoundAndPads(backend::startGamepads);
   return true;
 }
@@ -64,6 +65,7 @@ void stop() {
   if (!started) return;
   backend::stopSoundAndPads();
   backend::releaseImages(backend::windowAlive());
+  backend::stopTouch();
   backend::stopKeys();
   backend::closeCanvas();
   backend::forgetReported();
@@ -100,7 +102,7 @@ void runFrames(bool (*turn)(void*), void (*ended)(void*), void* context, bool pa
 }
 
 void pollEvents(std::vector<Event>& events) {
-  backend::followPixelRatio();
+  backend::followCanvas();
   backend::pumpPads();
   backend::deliverReported(events);
 }
