@@ -1442,10 +1442,7 @@ class Touch(unittest.TestCase):
             shown = browser.evaluate(TOUCH_PLACES)
             self.assertEqual([name for name, place in shown['places'].items() if place], [])
             self.assertEqual(shown['canvas'], [0, 0, 800, 600])
-            browser.key('Escape')
-            time.sleep(0.3)
-            browser.key('Escape')
-            browser.wait_for('window.vorlane.ended', timeout=10)
+            # The recording is written through, frame by frame, as the run goes on.
             self.assertEqual(replay_changes(read_page_file(browser, 'mouse.rpl')), [])
         with Browser(SITE) as browser:
             open_touch_page(browser, self.LAYOUTS[0][0])
@@ -1554,10 +1551,7 @@ class Touch(unittest.TestCase):
                 time.sleep(0.4)
                 self.assertFalse(self.dimmed(self.picture_of(browser), playing),
                                  'the game did not resume')
-                browser.key('Escape')
-                time.sleep(0.3)
-                browser.key('Escape')
-                browser.wait_for('window.vorlane.ended', timeout=10)
+                # The recording is written through, frame by frame, as the run goes on.
                 changes = replay_changes(read_page_file(browser, 'touch.rpl'))
                 self.assertEqual({source for _, _, source, _ in changes}, {self.TOUCH}, changes)
                 held = self.holds(changes)
@@ -1588,10 +1582,7 @@ class Touch(unittest.TestCase):
                     time.sleep(0.2)
                 browser.touch({})
                 time.sleep(0.2)
-            browser.key('Escape')
-            time.sleep(0.3)
-            browser.key('Escape')
-            browser.wait_for('window.vorlane.ended', timeout=10)
+            # The recording is written through, frame by frame, as the run goes on.
             changes = replay_changes(read_page_file(browser, 'slide.rpl'))
         pressed = [(button, down) for _, button, _, down in changes]
         expected = [(self.START, True), (self.START, False)]
@@ -1623,10 +1614,7 @@ class Touch(unittest.TestCase):
             time.sleep(0.3)
             browser.touch({})
             time.sleep(0.2)
-            browser.key('Escape')
-            time.sleep(0.3)
-            browser.key('Escape')
-            browser.wait_for('window.vorlane.ended', timeout=10)
+            # The recording is written through, frame by frame, as the run goes on.
             changes = replay_changes(read_page_file(browser, 'focus.rpl'))
         self.assertEqual([(button, down) for _, button, _, down in changes],
                          [(self.START, True), (self.START, False), (self.LEFT, True),
@@ -1688,7 +1676,8 @@ class Touch(unittest.TestCase):
 
     def test_a_game_played_by_touch_replays_on_the_desktop_to_its_picture(self):
         with Browser(SITE) as browser:
-            open_touch_page(browser, (390, 844, 2), '?seed=5&record=touch.rpl&screenshot=touch.png')
+            open_touch_page(browser, (390, 844, 2),
+                            '?seed=5&frames=480&record=touch.rpl&screenshot=touch.png')
             places = browser.evaluate(TOUCH_PLACES)
             at = {name: centre(place) for name, place in places['places'].items()}
             time.sleep(0.3)
@@ -1702,9 +1691,9 @@ class Touch(unittest.TestCase):
             time.sleep(0.3)
             browser.tap(*at['pause'])
             time.sleep(0.3)
-            # Esc on the pause ends the run.
-            browser.key('Escape')
-            browser.wait_for('window.vorlane.ended', timeout=10)
+            # The pause button resumes, and the run ends by its frames.
+            browser.tap(*at['pause'])
+            browser.wait_for('window.vorlane.ended', timeout=30)
             recording = read_page_file(browser, 'touch.rpl')
             shot = read_page_file(browser, 'touch.png')
         sources = {source for _, _, source, _ in replay_changes(recording)}
