@@ -14,7 +14,6 @@
 #include <cstring>
 
 #include "engine/gl.h"
-#include "engine/platform/web/gl/glState.h"
 #include "webglStandIn.h"
 
 namespace {
@@ -108,8 +107,8 @@ webglStandIn::Drawn drawnAt(const Size& s) {
   busyFrame(s);
   const webglStandIn::Drawn drawn = webglStandIn::drawn();
   glutDestroyWindow(window);
-  std::printf("%4dx%-4d  %3zu draws  %7zu vertices  %9zu bytes\n", s.windowWidth, s.windowHeight,
-              drawn.draws, drawn.vertices, drawn.vertices * sizeof(engine::web::gl::DrawVertex));
+  std::printf("%4dx%-4d  %3zu draws  %7zu vertices\n", s.windowWidth, s.windowHeight, drawn.draws,
+              drawn.vertices);
   return drawn;
 }
 
