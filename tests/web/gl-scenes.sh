@@ -2,15 +2,16 @@
 # The browser's GL against the desktop's: tests/web/glScenes.cpp draws the kinds of picture the
 # game makes, built once natively (freeglut and Mesa's llvmpipe, on a private Xvfb display) and
 # once with emcc on the web platform's GL (engine/platform/web/gl/), run in headless Chromium on
-# SwiftShader's WebGL. Each scene's two pictures are compared pixel for pixel; the script fails
-# when they differ beyond what glScenes.cpp's tolerances allow (none but the filtering of
-# textures).
+# SwiftShader's WebGL, then again with the page's WebGL saying its fragment shaders have no
+# highp floats (glScenes.html#without-highp), where the module draws rectangles alone. Each
+# scene's pictures are compared pixel for pixel; the script fails when they differ beyond what
+# glScenes.cpp's tolerances allow (none but the filtering of textures).
 #
 #   tests/web/gl-scenes.sh [FOLDER]
 #
-# FOLDER (a temporary one by default, removed afterwards) keeps the builds and both pictures of
-# each scene, as RGBA rows bottom first: `convert -size 800x600 -depth 8 rgba:FILE -flip x.png`
-# shows one. Needs g++, freeglut, Xvfb, emcc (Debian's) and chromium.
+# FOLDER (a temporary one by default, removed afterwards) keeps the builds and the pictures of
+# each scene (desktop/, browser/, browser-without-highp/), as RGBA rows bottom first:
+# `convert -size 800x600 -depth 8 rgba:FILE -flip x.png` shows one. Needs g++, freeglut, Xvfb, emcc (Debian's) and chromium.
 set -euo pipefail
 
 fail() {
@@ -47,8 +48,8 @@ em++ "${warnings[@]}" -I"$repo/engine/include" -I"$repo" "$repo/tests/web/glScen
   -sMINIFY_HTML=0 --shell-file "$repo/tests/web/glScenes.html" -o "$work/glScenes.html"
 
 echo "Drawing on the desktop (Mesa on Xvfb)"
-rm -rf "$work/desktop" "$work/browser"
-mkdir -p "$work/desktop" "$work/browser"
+rm -rf "$work/desktop" "$work/browser" "$work/browser-without-highp"
+mkdir -p "$work/desktop"
 # A display of its own, on a number the server picks, so that tests beside it never meet it.
 Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
 xvfb=$!
@@ -64,7 +65,6 @@ kill "$xvfb"
 wait "$xvfb" 2> /dev/null || true
 [ "$status" -eq 0 ] || fail "the desktop's scenes failed ($status)"
 
-echo "Drawing in the browser (Chromium, SwiftShader's WebGL)"
 sandbox=()
 [ "$(id -u)" -ne 0 ] || sandbox=(--no-sandbox) # Chromium will not run its sandbox as root
 # The page is one file (the program inside it), read from the disk: no server. Each scene's
@@ -73,18 +73,28 @@ sandbox=()
 # the run out of the user's and apart from other browsers running beside it.
 chromium=/usr/lib/chromium/chromium
 [ -x "$chromium" ] || chromium=chromium
-timeout 300 "$chromium" --headless=new "${sandbox[@]}" --use-angle=swiftshader \
-  --enable-unsafe-swiftshader --user-data-dir="$work/profile" --no-first-run \
-  --disable-background-networking --virtual-time-budget=120000 --dump-dom \
-  "file://$work/glScenes.html" > "$work/page.html" 2> "$work/chromium.log" ||
-  fail "chromium failed: see $work/chromium.log"
-grep -q '<pre id="done">done</pre>' "$work/page.html" ||
-  fail "the page did not finish drawing: $(grep -o '<pre id="done">[^<]*' "$work/page.html" || echo 'no word from it')"
-grep -o '<pre id="scene-[a-z0-9x-]*"' "$work/page.html" | sed 's/<pre id="scene-//; s/"$//' |
-  while read -r scene; do
-    grep -o "<pre id=\"scene-$scene\">[^<]*" "$work/page.html" | cut -d'>' -f2 | base64 -d \
-      > "$work/browser/$scene.rgba"
-  done
+# The scenes drawn in the browser into FOLDER, the page opened with #HASH, and compared.
+draw_in_browser() {
+  local folder=$1 hash=$2
+  mkdir -p "$folder"
+  timeout 300 "$chromium" --headless=new "${sandbox[@]}" --use-angle=swiftshader \
+    --enable-unsafe-swiftshader --user-data-dir="$work/profile" --no-first-run \
+    --disable-background-networking --virtual-time-budget=120000 --dump-dom \
+    "file://$work/glScenes.html$hash" > "$folder/page.html" 2> "$folder/chromium.log" ||
+    fail "chromium failed: see $folder/chromium.log"
+  grep -q '<pre id="done">done</pre>' "$folder/page.html" ||
+    fail "the page did not finish drawing: $(grep -o '<pre id="done">[^<]*' "$folder/page.html" || echo 'no word from it')"
+  grep -o '<pre id="scene-[a-z0-9x-]*"' "$folder/page.html" | sed 's/<pre id="scene-//; s/"$//' |
+    while read -r scene; do
+      grep -o "<pre id=\"scene-$scene\">[^<]*" "$folder/page.html" | cut -d'>' -f2 | base64 -d \
+        > "$folder/$scene.rgba"
+    done
+  echo "Comparing"
+  "$work/glScenes" --compare "$work/desktop" "$folder"
+}
 
-echo "Comparing"
-"$work/glScenes" --compare "$work/desktop" "$work/browser"
+echo "Drawing in the browser (Chromium, SwiftShader's WebGL)"
+draw_in_browser "$work/browser" ""
+# As on a GPU without highp floats in its fragment shaders: rectangles of whole pixels alone.
+echo "Drawing in the browser, its WebGL without highp"
+draw_in_browser "$work/browser-without-highp" "#without-highp"

@@ -473,6 +473,42 @@ void wideLines() {
   glPopMatrix();
 }
 
+// Lines and filled triangles as large as the picture, across where the web GL's fragment shader
+// stops testing coverage itself and the CPU's rectangles take over: edges of 1,024 pixels along
+// an axis (the lines, 896 to 1,264 pixels long at the larger size), and boxes of some half a
+// million pixels (the triangles).
+void drawLarge() {
+  glBegin(GL_LINES);
+  for (int k = 0; k < 24; ++k) {
+    const float length = 560.0f + 10.0f * static_cast<float>(k);
+    const float y = 12.6f + 24.1f * static_cast<float>(k);
+    glColor3ub(static_cast<GLubyte>(255 - 7 * k), static_cast<GLubyte>(90 + 6 * k), 200);
+    glVertex2f(5.3f + 0.37f * static_cast<float>(k), y);
+    glVertex2f(5.3f + length, y + 3.7f + 1.9f * static_cast<float>(k % 7));
+  }
+  for (int k = 0; k < 12; ++k) {
+    const float x = 40.2f + 61.7f * static_cast<float>(k);
+    glColor3ub(120, static_cast<GLubyte>(255 - 11 * k), static_cast<GLubyte>(40 + 17 * k));
+    glVertex2f(x, 2.6f + 0.43f * static_cast<float>(k));
+    glVertex2f(x + 3.1f * static_cast<float>(k % 5), 597.4f - 1.3f * static_cast<float>(k));
+  }
+  glEnd();
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glDisable(GL_CULL_FACE);
+  glBegin(GL_TRIANGLES);
+  for (int k = 0; k < 5; ++k) {
+    const float inset = 45.3f * static_cast<float>(k);
+    glColor3ub(static_cast<GLubyte>(60 + 40 * k), 80, static_cast<GLubyte>(250 - 45 * k));
+    glVertex2f(3.7f + inset, 4.1f + 0.5f * inset);
+    glVertex2f(796.2f - inset, 30.6f + inset);
+    glVertex2f(402.9f + 0.3f * inset, 595.3f - inset);
+  }
+  glEnd();
+  glEnable(GL_CULL_FACE);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glPolygonMode(GL_FRONT, GL_LINE);
+}
+
 struct Scene {
   const char* name;
   void (*draw)(GLuint texture);
@@ -484,6 +520,7 @@ const Scene Scenes[] = {
     {"spheres", [](GLuint) { drawSpheres(); }},
     {"text", drawText},
     {"paused", drawPaused},
+    {"large", [](GLuint) { drawLarge(); }},
 };
 
 std::vector<unsigned char> readPixels() {

@@ -5,8 +5,12 @@
 // and WebGL's state say; and the few calls the scenes make besides (freeglut's window, which is
 // a picture of its size, and WebGL's textures, filtered in floats).
 //
-// The module promises WebGL nothing but rectangles of whole pixels: anything else it hands over,
-// and any state this does not stand in for, stops the program with a line saying what.
+// The module promises WebGL nothing but quads: rectangles of whole pixels, or, where the
+// fragment shader tests coverage (as it does here unless VORLANE_WEBGL_MEDIUMP is set), quads
+// whose pixels kept all lie well inside them. Anything else it hands over, and any state this
+// does not stand in for, stops the program with a line saying what.
+#include "webglStandIn.h"
+
 #include <GL/freeglut.h>
 
 #include <algorithm>
@@ -42,6 +46,7 @@ struct Window {
 };
 Window window;
 int windowsMade = 0;
+webglStandIn::Drawn drawn;
 int nextWidth = 300, nextHeight = 300;  // GLUT's default
 
 struct Texture {
@@ -167,30 +172,95 @@ int wholePixel(double at) {
   return static_cast<int>(whole);
 }
 
-// The rectangle of whole pixels two triangles (a, b, c) and (a, c, d) make, each pixel filled
-// with the values of the triangle that covers its centre.
-void fillRectangle(const DrawVertex* v) {
+// Whether the GPU has 32-bit floats in its fragment shaders, as glDraw.cpp asks WebGL: yes,
+// unless VORLANE_WEBGL_MEDIUMP is set, for a GPU with mediump alone.
+bool highFloats() {
+  static const bool high = std::getenv("VORLANE_WEBGL_MEDIUMP") == nullptr;
+  return high;
+}
+
+// glDraw.cpp's fragment shader's coverage test, step for step in floats (glState.h says what
+// it tests): the pixel (i, j) of the box inside an edge.
+bool inside(std::array<float, 4> edge, float i, float j) {
+  for (float& e : edge) e = std::floor(e + 0.5f);
+  const float base = engine::web::gl::CoverageBase;
+  const float aHigh = std::floor(edge[0] / base), bHigh = std::floor(edge[1] / base);
+  const float aLow = edge[0] - aHigh * base, bLow = edge[1] - bHigh * base;
+  float high = aHigh * i + bHigh * j + edge[2];
+  float low = aLow * i + bLow * j + edge[3];
+  const float carry = std::floor(low / base);
+  high += carry;
+  low -= carry * base;
+  return high > 0.0f || (high == 0.0f && low > 0.0f);
+}
+
+// Whether the shader keeps the pixel at column x and row y (up from the bottom), its box and
+// edges as interpolated to the pixel's centre.
+bool kept(int x, int y, std::array<float, 4> box,
+          const std::array<std::array<float, 4>, 4>& edges) {
+  for (float& b : box) b = std::floor(b + 0.5f);
+  const float i = static_cast<float>(x) - box[0], j = box[1] - static_cast<float>(y);
+  if (i < 0.0f || i >= box[2] || j < 0.0f || j >= box[3]) return false;
+  return std::all_of(edges.begin(), edges.end(),
+                     [&](const std::array<float, 4>& e) { return inside(e, i, j); });
+}
+
+// A convex quad's corners on the window, turning either way.
+struct Corners {
+  OnWindow p[4];
+  // How far (x, y) lies inside the quad's edge from corner k to the next, in pixels (< 0: out).
+  double inside(size_t k, double x, double y) const {
+    const OnWindow& a = p[k];
+    const OnWindow& b = p[(k + 1) % 4];
+    const double turning =
+        (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
+    const double cross = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+    return (turning > 0 ? cross : -cross) / std::hypot(b.x - a.x, b.y - a.y);
+  }
+};
+
+// The pixels a GPU covers of the quad two triangles (a, b, c) and (a, c, d) make, each with the
+// values of the triangle that covers its centre; those the shader keeps are shaded. Without
+// the shader's coverage test, the quad must be a rectangle of whole pixels, which every GPU
+// covers alike; with it, each pixel kept must lie well inside the quad (an eighth of a pixel
+// from its edges), so that no GPU's own rules for the quad's edges can matter.
+void fillQuad(const DrawVertex* v) {
   const DrawVertex* corners[2][3] = {{&v[0], &v[1], &v[2]}, {&v[3], &v[4], &v[5]}};
   const auto same = [](const DrawVertex& p, const DrawVertex& q) {
-    return p.position == q.position && p.colour == q.colour && p.texCoord == q.texCoord;
+    return p.position == q.position && p.colour == q.colour && p.texCoord == q.texCoord &&
+           p.box == q.box && p.edges == q.edges;
   };
-  if (!same(v[0], v[3]) || !same(v[2], v[4])) refuse("triangles that are not a rectangle's");
-  const OnWindow a = onWindow(v[0]), b = onWindow(v[1]), c = onWindow(v[2]), d = onWindow(v[5]);
-  const int left = wholePixel(a.x), right = wholePixel(c.x);
-  const int bottom = wholePixel(a.y), top = wholePixel(c.y);
-  if (wholePixel(b.x) != right || wholePixel(d.x) != left || wholePixel(b.y) != bottom ||
-      wholePixel(d.y) != top) {
-    refuse("triangles that are not a rectangle's square to the window");
+  if (!same(v[0], v[3]) || !same(v[2], v[4])) refuse("triangles that are not a quad's");
+  const Corners quad = {{onWindow(v[0]), onWindow(v[1]), onWindow(v[2]), onWindow(v[5])}};
+  const OnWindow &a = quad.p[0], &b = quad.p[1], &c = quad.p[2], &d = quad.p[3];
+  if (!highFloats()) {
+    const int left = wholePixel(a.x), right = wholePixel(c.x);
+    const int bottom = wholePixel(a.y), top = wholePixel(c.y);
+    if (wholePixel(b.x) != right || wholePixel(d.x) != left || wholePixel(b.y) != bottom ||
+        wholePixel(d.y) != top) {
+      refuse("triangles that are not a rectangle's square to the window");
+    }
   }
   // Within the viewport and the window, as WebGL clips.
   const auto& vp = window.viewport;
-  const int x0 = std::max({0, vp[0], std::min(left, right)});
-  const int x1 = std::min({window.width, vp[0] + vp[2], std::max(left, right)});
-  const int y0 = std::max({0, vp[1], std::min(bottom, top)});
-  const int y1 = std::min({window.height, vp[1] + vp[3], std::max(bottom, top)});
+  const auto lowest = [&](double OnWindow::*axis) {
+    return std::floor(std::min({a.*axis, b.*axis, c.*axis, d.*axis}));
+  };
+  const auto highest = [&](double OnWindow::*axis) {
+    return std::ceil(std::max({a.*axis, b.*axis, c.*axis, d.*axis}));
+  };
+  const int x0 = std::max({0, vp[0], static_cast<int>(std::max(-1.0, lowest(&OnWindow::x)))});
+  const int x1 = std::min(
+      {window.width, vp[0] + vp[2], static_cast<int>(std::min(1e6, highest(&OnWindow::x)))});
+  const int y0 = std::max({0, vp[1], static_cast<int>(std::max(-1.0, lowest(&OnWindow::y)))});
+  const int y1 = std::min(
+      {window.height, vp[1] + vp[3], static_cast<int>(std::min(1e6, highest(&OnWindow::y)))});
   for (int y = y0; y < y1; ++y) {
     for (int x = x0; x < x1; ++x) {
       const double px = x + 0.5, py = y + 0.5;
+      double margin = 1e9;
+      for (size_t k = 0; k < 4; ++k) margin = std::min(margin, quad.inside(k, px, py));
+      if (margin < 0) continue;  // not covered, or on the quad's edge, which no pixel kept is on
       // The diagonal a to c parts the two: which side the centre is on picks the triangle.
       const double side = (c.x - a.x) * (py - a.y) - (c.y - a.y) * (px - a.x);
       const double bSide = (c.x - a.x) * (b.y - a.y) - (c.y - a.y) * (b.x - a.x);
@@ -204,14 +274,21 @@ void fillRectangle(const DrawVertex* v) {
       const double sum = weights[0] + weights[1] + weights[2];
       Colour colour = {0, 0, 0, 0};
       std::array<float, 2> texCoord = {0, 0};
+      std::array<float, 4> box = {0, 0, 0, 0};
+      std::array<std::array<float, 4>, 4> edges = {};
+      const auto add = [](auto& to, const auto& from, double weight) {
+        for (size_t i = 0; i < to.size(); ++i) to[i] += static_cast<float>(weight * from[i]);
+      };
       for (size_t k = 0; k < 3; ++k) {
         const double weight = weights[k] / sum;
-        for (size_t i = 0; i < 4; ++i) {
-          colour[i] += static_cast<float>(weight * t[k]->colour[i]);
-        }
-        for (size_t i = 0; i < 2; ++i) {
-          texCoord[i] += static_cast<float>(weight * t[k]->texCoord[i]);
-        }
+        add(colour, t[k]->colour, weight);
+        add(texCoord, t[k]->texCoord, weight);
+        add(box, t[k]->box, weight);
+        for (size_t e = 0; e < 4; ++e) add(edges[e], t[k]->edges[e], weight);
+      }
+      if (highFloats()) {
+        if (!kept(x, y, box, edges)) continue;
+        if (margin < 1.0 / 8.0) refuse("a pixel kept on the edge of the quad the GPU covers");
       }
       shade(x, y, colour, texCoord);
     }
@@ -230,6 +307,8 @@ bool framebufferSize(int* width, int* height) {
   return true;
 }
 
+bool coversExactly() { return ready() && highFloats(); }
+
 void applyState(const Attributes& state) {
   if (!ready()) return;
   window.state = state;
@@ -240,8 +319,10 @@ void triangles(const std::vector<DrawVertex>& vertices, const Attributes& state)
   if (vertices.empty() || !ready()) return;
   applyState(state);
   if (state.scissorTest) refuse("the scissor test, which it does not stand in for");
-  if (vertices.size() % 6 != 0) refuse("triangles that are not rectangles' pairs");
-  for (size_t i = 0; i < vertices.size(); i += 6) fillRectangle(&vertices[i]);
+  if (vertices.size() % 6 != 0) refuse("triangles that are not quads' pairs");
+  ++drawn.draws;
+  drawn.vertices += vertices.size();
+  for (size_t i = 0; i < vertices.size(); i += 6) fillQuad(&vertices[i]);
 }
 
 void clear(GLbitfield mask) {
@@ -298,6 +379,8 @@ void readPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, 
 
 }  // namespace engine::web::gl::draw
 
+webglStandIn::Drawn webglStandIn::drawn() { return ::drawn; }
+
 extern "C" {
 
 // freeglut: one window at a time, which is its context too.
@@ -309,6 +392,7 @@ void glutInitWindowSize(int width, int height) {
 }
 int glutCreateWindow(const char*) {
   window = Window{};
+  drawn = {};
   window.id = ++windowsMade;
   window.width = nextWidth;
   window.height = nextHeight;

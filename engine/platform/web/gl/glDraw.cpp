@@ -1,14 +1,18 @@
 // The WebGL side of the browser's fixed-function GL, the only file of it that calls WebGL: one
-// shader program that draws the rectangles glRaster.cpp makes with a colour, or a texture
-// modulated by that colour or in its place; the state WebGL keeps itself, handed over only when
-// it changes; and the calls WebGL has as GL has them. A context made anew (the page's canvas
-// lost and restored, say) is given the program and the whole state again.
+// shader program that draws the quads glRaster.cpp makes, keeping of each the pixels llvmpipe
+// covers (where the GPU's fragment shaders have the 32-bit floats that takes; else every quad
+// is a rectangle of whole pixels, all kept), with a colour, or a texture modulated by that
+// colour or in its place; the state WebGL keeps itself, handed over only when it changes; and
+// the calls WebGL has as GL has them. A context made anew (the page's canvas lost and restored,
+// say) is given the program and the whole state again.
 #include <GL/gl.h>
 #include <emscripten/html5.h>
 #include <webgl/webgl1.h>
 
+#include <array>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "engine/platform/web/gl/glState.h"
 
@@ -19,16 +23,34 @@ constexpr char VertexShader[] = R"(
 attribute vec4 position;
 attribute vec4 colour;
 attribute vec2 texCoord;
+attribute vec4 box;
+attribute vec4 edge0;
+attribute vec4 edge1;
+attribute vec4 edge2;
+attribute vec4 edge3;
 varying vec4 vColour;
 varying vec2 vTexCoord;
+varying vec4 vBox;
+varying vec4 vEdge0;
+varying vec4 vEdge1;
+varying vec4 vEdge2;
+varying vec4 vEdge3;
 void main() {
   gl_Position = position;
   vColour = colour;
   vTexCoord = texCoord;
+  vBox = box;
+  vEdge0 = edge0;
+  vEdge1 = edge1;
+  vEdge2 = edge2;
+  vEdge3 = edge3;
 }
 )";
 
-// textureMode: 0 untextured, 1 GL_MODULATE, 2 GL_REPLACE.
+// textureMode: 0 untextured, 1 GL_MODULATE, 2 GL_REPLACE. With COVERAGE defined (only where
+// fragment shaders have 32-bit floats), the pixels kept of a quad are those that pass the test
+// glState.h describes over DrawVertex, every number of it a whole number held exactly (the
+// varyings, the same at each corner, rounded back to what they were).
 constexpr char FragmentShader[] = R"(
 #ifdef GL_FRAGMENT_PRECISION_HIGH
 precision highp float;
@@ -39,7 +61,37 @@ uniform sampler2D picture;
 uniform int textureMode;
 varying vec4 vColour;
 varying vec2 vTexCoord;
+#ifdef COVERAGE
+varying vec4 vBox;
+varying vec4 vEdge0;
+varying vec4 vEdge1;
+varying vec4 vEdge2;
+varying vec4 vEdge3;
+const float Base = 1024.0;
+bool inside(vec4 edge, float i, float j) {
+  vec4 e = floor(edge + 0.5);
+  float aHigh = floor(e.x / Base);
+  float bHigh = floor(e.y / Base);
+  float aLow = e.x - aHigh * Base;
+  float bLow = e.y - bHigh * Base;
+  float high = aHigh * i + bHigh * j + e.z;
+  float low = aLow * i + bLow * j + e.w;
+  float carry = floor(low / Base);
+  high += carry;
+  low -= carry * Base;
+  return high > 0.0 || (high == 0.0 && low > 0.0);
+}
+#endif
 void main() {
+#ifdef COVERAGE
+  vec4 box = floor(vBox + 0.5);
+  float i = floor(gl_FragCoord.x) - box.x;
+  float j = box.y - floor(gl_FragCoord.y);
+  if (i < 0.0 || i >= box.z || j < 0.0 || j >= box.w || !inside(vEdge0, i, j) ||
+      !inside(vEdge1, i, j) || !inside(vEdge2, i, j) || !inside(vEdge3, i, j)) {
+    discard;
+  }
+#endif
   if (textureMode == 0) {
     gl_FragColor = vColour;
   } else {
@@ -50,7 +102,22 @@ void main() {
 }
 )";
 
-enum Attribute : GLuint { Position = 0, Colour = 1, TexCoord = 2 };
+enum Attribute : GLuint {
+  Position = 0,
+  Colour = 1,
+  TexCoord = 2,
+  Box = 3,
+  Edge0 = 4,  // to Edge0 + 3
+};
+constexpr const char* EdgeNames[] = {"edge0", "edge1", "edge2", "edge3"};
+
+// A vertex as the shader takes it without the coverage test: every quad is then a rectangle of
+// whole pixels, all of whose pixels are kept, and needs neither box nor edges.
+struct RectangleVertex {
+  std::array<GLfloat, 4> position;
+  std::array<GLfloat, 4> colour;
+  std::array<GLfloat, 2> texCoord;
+};
 
 // What the current context has been given.
 struct Context {
@@ -59,8 +126,10 @@ struct Context {
   GLuint buffer = 0;
   GLint textureModeLocation = -1;
   GLint textureMode = -1;
-  bool applied = false;  // whether `state` below is what the context has
+  bool coversExactly = false;  // whether its fragment shaders have 32-bit floats
+  bool applied = false;        // whether `state` below is what the context has
   Attributes state;
+  std::vector<RectangleVertex> rectangles;  // the vertices uploaded, without the coverage test
 };
 Context context;
 
@@ -78,13 +147,44 @@ GLuint compile(GLenum kind, const char* source) {
   return shader;
 }
 
+const void* at(size_t offset) { return reinterpret_cast<const void*>(offset); }
+
+// A vertex's position, colour and texture coordinates in the buffer, as V lays them out.
+template <typename V>
+void layOut() {
+  constexpr auto Stride = static_cast<GLsizei>(sizeof(V));
+  emscripten_glVertexAttribPointer(Position, 4, GL_FLOAT, GL_FALSE, Stride,
+                                   at(offsetof(V, position)));
+  emscripten_glVertexAttribPointer(Colour, 4, GL_FLOAT, GL_FALSE, Stride, at(offsetof(V, colour)));
+  emscripten_glVertexAttribPointer(TexCoord, 2, GL_FLOAT, GL_FALSE, Stride,
+                                   at(offsetof(V, texCoord)));
+  for (GLuint a : {Position, Colour, TexCoord}) emscripten_glEnableVertexAttribArray(a);
+}
+
+// Whether the fragment shaders' highp floats are 32-bit ones, holding every whole number below
+// 2^24 (a GPU without highp answers a precision of 0).
+bool highFloats() {
+  GLint range[2] = {0, 0};
+  GLint precision = 0;
+  emscripten_glGetShaderPrecisionFormat(GL_FRAGMENT_SHADER, GL_HIGH_FLOAT, range, &precision);
+  return precision >= 23 && range[1] >= 24;
+}
+
 void build() {
+  context.coversExactly = highFloats();
+  if (!context.coversExactly) {
+    logOnce("gl: no 32-bit floats in fragment shaders: rasterising on the CPU");
+  }
+  const std::string fragment =
+      std::string(context.coversExactly ? "#define COVERAGE\n" : "") + FragmentShader;
   const GLuint program = emscripten_glCreateProgram();
   emscripten_glAttachShader(program, compile(GL_VERTEX_SHADER, VertexShader));
-  emscripten_glAttachShader(program, compile(GL_FRAGMENT_SHADER, FragmentShader));
+  emscripten_glAttachShader(program, compile(GL_FRAGMENT_SHADER, fragment.c_str()));
   emscripten_glBindAttribLocation(program, Position, "position");
   emscripten_glBindAttribLocation(program, Colour, "colour");
   emscripten_glBindAttribLocation(program, TexCoord, "texCoord");
+  emscripten_glBindAttribLocation(program, Box, "box");
+  for (GLuint k = 0; k < 4; ++k) emscripten_glBindAttribLocation(program, Edge0 + k, EdgeNames[k]);
   emscripten_glLinkProgram(program);
   GLint linked = 0;
   emscripten_glGetProgramiv(program, GL_LINK_STATUS, &linked);
@@ -96,15 +196,21 @@ void build() {
 
   emscripten_glGenBuffers(1, &context.buffer);
   emscripten_glBindBuffer(GL_ARRAY_BUFFER, context.buffer);
-  constexpr auto Stride = static_cast<GLsizei>(sizeof(DrawVertex));
-  const auto at = [](size_t offset) { return reinterpret_cast<const void*>(offset); };
-  emscripten_glVertexAttribPointer(Position, 4, GL_FLOAT, GL_FALSE, Stride,
-                                   at(offsetof(DrawVertex, position)));
-  emscripten_glVertexAttribPointer(Colour, 4, GL_FLOAT, GL_FALSE, Stride,
-                                   at(offsetof(DrawVertex, colour)));
-  emscripten_glVertexAttribPointer(TexCoord, 2, GL_FLOAT, GL_FALSE, Stride,
-                                   at(offsetof(DrawVertex, texCoord)));
-  for (GLuint a : {Position, Colour, TexCoord}) emscripten_glEnableVertexAttribArray(a);
+  if (context.coversExactly) {
+    layOut<DrawVertex>();
+    constexpr auto Stride = static_cast<GLsizei>(sizeof(DrawVertex));
+    emscripten_glVertexAttribPointer(Box, 4, GL_FLOAT, GL_FALSE, Stride,
+                                     at(offsetof(DrawVertex, box)));
+    for (GLuint k = 0; k < 4; ++k) {
+      emscripten_glVertexAttribPointer(
+          Edge0 + k, 4, GL_FLOAT, GL_FALSE, Stride,
+          at(offsetof(DrawVertex, edges) + k * sizeof(DrawVertex::edges[0])));
+      emscripten_glEnableVertexAttribArray(Edge0 + k);
+    }
+    emscripten_glEnableVertexAttribArray(Box);
+  } else {
+    layOut<RectangleVertex>();
+  }
   // The desktop's Mesa never dithers; some GPUs would.
   emscripten_glDisable(GL_DITHER);
 }
@@ -139,6 +245,8 @@ bool framebufferSize(int* width, int* height) {
   return emscripten_webgl_get_drawing_buffer_size(context.handle, width, height) ==
          EMSCRIPTEN_RESULT_SUCCESS;
 }
+
+bool coversExactly() { return ready() && context.coversExactly; }
 
 void applyState(const Attributes& s) {
   if (!ready()) return;
@@ -176,9 +284,19 @@ void triangles(const std::vector<DrawVertex>& vertices, const Attributes& s) {
     context.textureMode = mode;
   }
   emscripten_glBindBuffer(GL_ARRAY_BUFFER, context.buffer);
-  emscripten_glBufferData(GL_ARRAY_BUFFER,
-                          static_cast<GLsizeiptr>(vertices.size() * sizeof(DrawVertex)),
-                          vertices.data(), GL_STREAM_DRAW);
+  if (context.coversExactly) {
+    emscripten_glBufferData(GL_ARRAY_BUFFER,
+                            static_cast<GLsizeiptr>(vertices.size() * sizeof(DrawVertex)),
+                            vertices.data(), GL_STREAM_DRAW);
+  } else {
+    // A third of the bytes, as the rectangles need no more.
+    std::vector<RectangleVertex>& rectangles = context.rectangles;
+    rectangles.clear();
+    for (const DrawVertex& v : vertices) rectangles.push_back({v.position, v.colour, v.texCoord});
+    emscripten_glBufferData(GL_ARRAY_BUFFER,
+                            static_cast<GLsizeiptr>(rectangles.size() * sizeof(RectangleVertex)),
+                            rectangles.data(), GL_STREAM_DRAW);
+  }
   emscripten_glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
 }
 

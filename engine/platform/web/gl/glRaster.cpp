@@ -1,12 +1,14 @@
 // Lines, triangles and points as the desktop draws them. WebGL's lines are one pixel wide in
 // most browsers, a GPU's own rules for a line's ends differ from the desktop's, and a GPU snaps
 // corners to its own fraction of a pixel (SwiftShader's is 1/16, llvmpipe's 1/256), so every
-// primitive is rasterised here, by the rules of Mesa's llvmpipe (lp_setup_line.c: the
+// primitive's pixels are decided here, by the rules of Mesa's llvmpipe (lp_setup_line.c: the
 // diamond-exit rule at a line's ends, widened along the minor axis; lp_setup_tri.c: half-edge
 // functions with the bottom-left fill rule of a window; both in fixed point with 8 bits under
-// the pixel; lp_setup_point.c: a point's square of whole pixels), and handed to WebGL as
-// rectangles of whole pixels: a rectangle's edges lie halfway between pixel centres, so every
-// GPU covers exactly its pixels.
+// the pixel; lp_setup_point.c: a point's square of whole pixels). A line or a triangle is
+// handed to WebGL as one quad around it, with its half-edge functions set up for the fragment
+// shader to test at each pixel (glState.h's DrawVertex), where the shader can make the test
+// exactly; else, and for points and squares, as rectangles of whole pixels: a rectangle's edges
+// lie halfway between pixel centres, so every GPU covers exactly its pixels.
 //
 // Coordinates are llvmpipe's: window pixels with x to the right and y down from the top of the
 // framebuffer, pixel (i, j) centred on (i + 0.5, j + 0.5).
@@ -116,28 +118,105 @@ Planes trianglePlanes(const Vertex& v0, const Vertex& v1, const Vertex& v2) {
   return p;
 }
 
+// A corner at window point (x, y) in clip coordinates, carrying the planes' values there.
+DrawVertex cornerAt(double x, double y, const Target& target, const Planes& planes) {
+  const double dx = x - planes.x0, dy = y - planes.y0;
+  std::array<double, CarriedCount> c;
+  for (size_t i = 0; i < CarriedCount; ++i) {
+    c[i] = planes.at[i] + planes.dx[i] * dx + planes.dy[i] * dy;
+  }
+  const double w = 1.0 / c[InverseW];
+  const auto f = [](double v) { return static_cast<GLfloat>(v); };
+  DrawVertex v;
+  v.position = {f((x - target.translateX) / target.scaleX * w),
+                f((y - target.translateY) / target.scaleY * w), f(c[Depth] * w), f(w)};
+  v.colour = {f(c[Red] * w), f(c[Green] * w), f(c[Blue] * w), f(c[Alpha] * w)};
+  v.texCoord = {f(c[S] * w), f(c[T] * w)};
+  v.box = {0, 0, 0, 0};
+  v.edges = {OpenEdge, OpenEdge, OpenEdge, OpenEdge};
+  return v;
+}
+
+// The quad of window corners (x[k], y[k]) as two triangles, each corner carrying the planes'
+// values there and the same box and edges.
+void appendQuad(const double* x, const double* y, const Target& target, const Planes& planes,
+                const DrawVertex& coverage, std::vector<DrawVertex>& out) {
+  DrawVertex corners[4];
+  for (size_t k = 0; k < 4; ++k) {
+    corners[k] = cornerAt(x[k], y[k], target, planes);
+    corners[k].box = coverage.box;
+    corners[k].edges = coverage.edges;
+  }
+  out.insert(out.end(), {corners[0], corners[1], corners[2], corners[0], corners[2], corners[3]});
+}
+
+// The box of pixels [x0, x1) x [y0, y1) (y down), with no edges: all of its pixels.
+DrawVertex wholeBox(int64_t x0, int64_t x1, int64_t y0, int64_t y1, const Target& target) {
+  DrawVertex v{};
+  const auto f = [](int64_t n) { return static_cast<GLfloat>(n); };
+  v.box = {f(x0), f(target.height - 1 - y0), f(x1 - x0), f(y1 - y0)};
+  v.edges = {OpenEdge, OpenEdge, OpenEdge, OpenEdge};
+  return v;
+}
+
 // The pixels [x0, x1) x [y0, y1) (y down) as two triangles in clip coordinates, carrying the
 // planes' values at the rectangle's corners.
 void appendRectangle(int64_t x0, int64_t x1, int64_t y0, int64_t y1, const Target& target,
                      const Planes& planes, std::vector<DrawVertex>& out) {
-  const auto corner = [&](int64_t x, int64_t y) {
-    const double dx = static_cast<double>(x) - planes.x0, dy = static_cast<double>(y) - planes.y0;
-    std::array<double, CarriedCount> c;
-    for (size_t i = 0; i < CarriedCount; ++i) {
-      c[i] = planes.at[i] + planes.dx[i] * dx + planes.dy[i] * dy;
-    }
-    const double w = 1.0 / c[InverseW];
-    const auto f = [](double v) { return static_cast<GLfloat>(v); };
-    DrawVertex v;
-    v.position = {f((static_cast<double>(x) - target.translateX) / target.scaleX * w),
-                  f((static_cast<double>(y) - target.translateY) / target.scaleY * w),
-                  f(c[Depth] * w), f(w)};
-    v.colour = {f(c[Red] * w), f(c[Green] * w), f(c[Blue] * w), f(c[Alpha] * w)};
-    v.texCoord = {f(c[S] * w), f(c[T] * w)};
-    return v;
-  };
-  const DrawVertex a = corner(x0, y0), b = corner(x1, y0), c = corner(x1, y1), d = corner(x0, y1);
-  out.insert(out.end(), {a, b, c, a, c, d});
+  const double x[4] = {static_cast<double>(x0), static_cast<double>(x1), static_cast<double>(x1),
+                       static_cast<double>(x0)};
+  const double y[4] = {static_cast<double>(y0), static_cast<double>(y0), static_cast<double>(y1),
+                       static_cast<double>(y1)};
+  appendQuad(x, y, target, planes, wholeBox(x0, x1, y0, y1, target), out);
+}
+
+// What the fragment shader's test takes: whole numbers below 2^24, which a float holds exactly;
+// and the numbers handed to it as varyings below 2^18. A varying the same at every corner comes
+// back from the GPU's interpolation within a few units in its last place (2^-21 of it, at
+// most, is what this allows), so within an eighth, and the shader rounds it to itself.
+constexpr int64_t FloatExact = int64_t{1} << 24;
+constexpr int64_t Interpolated = int64_t{1} << 18;
+constexpr auto Base = static_cast<int64_t>(CoverageBase);
+
+// The edges of the shader's test for the box of pixels whose first is (left, top), `width` by
+// `height`: for each plane, its test c + dcdy * FixedOne * y - dcdx * FixedOne * x > 0 at pixel
+// (left + i, top + j) as the shader makes it (glState.h). False where a number of the test would
+// not be exact.
+bool coverageEdges(const Plane* planes, int count, int64_t left, int64_t top, int64_t width,
+                   int64_t height, DrawVertex& v) {
+  if (width + height >= FloatExact / Base) return false;
+  const auto f = [](int64_t n) { return static_cast<GLfloat>(n); };
+  for (int k = 0; k < count; ++k) {
+    const Plane& p = planes[k];
+    const int64_t a = -p.dcdx, b = p.dcdy;
+    if (std::abs(a) >= Interpolated || std::abs(b) >= Interpolated) return false;
+    // The test is first + FixedOne * (a * i + b * j) > 0; with first = FixedOne * q + r,
+    // 0 <= r < FixedOne, that is q + (r > 0) + a * i + b * j > 0, in whole numbers.
+    const int64_t first = p.c + p.dcdy * FixedOne * top - p.dcdx * FixedOne * left;
+    int64_t q = floorDivide(first, FixedOne);
+    if (first - q * FixedOne > 0) ++q;
+    // Beyond what a * i + b * j reaches within the box, q decides alone.
+    const int64_t reach = std::abs(a) * (width - 1) + std::abs(b) * (height - 1);
+    q = std::clamp(q, -reach - 1, reach + 1);
+    const int64_t high = floorDivide(q, Base), low = q - high * Base;
+    // The shader's high part: a's and b's high parts times i and j, q's, and the carry from
+    // the low part, which is below Base * (width + height).
+    const int64_t highReach = std::abs(floorDivide(a, Base)) * (width - 1) +
+                              std::abs(floorDivide(b, Base)) * (height - 1) + std::abs(high);
+    if (std::abs(high) >= Interpolated || highReach + width + height >= FloatExact) return false;
+    v.edges[static_cast<size_t>(k)] = {f(a), f(b), f(high), f(low)};
+  }
+  return true;
+}
+
+// The box of pixels the planes' shape may cover, within the target's; false if none.
+bool clampToTarget(const Target& target, int64_t& left, int64_t& top, int64_t& right,
+                   int64_t& bottom) {
+  left = std::max<int64_t>(left, target.left);
+  right = std::min<int64_t>(right, target.right);
+  top = std::max<int64_t>(top, target.top);
+  bottom = std::min<int64_t>(bottom, target.bottom);
+  return left <= right && top <= bottom;
 }
 
 // The covered pixels of a convex shape bounded by planes, found a row (or a column) at a time,
@@ -145,11 +224,6 @@ void appendRectangle(int64_t x0, int64_t x1, int64_t y0, int64_t y1, const Targe
 void appendRuns(const Plane* planes, int count, bool rows, int64_t left, int64_t top, int64_t right,
                 int64_t bottom, const Target& target, const Planes& carried,
                 std::vector<DrawVertex>& out) {
-  left = std::max<int64_t>(left, target.left);
-  right = std::min<int64_t>(right, target.right);
-  top = std::max<int64_t>(top, target.top);
-  bottom = std::min<int64_t>(bottom, target.bottom);
-  if (left > right || top > bottom) return;
   const int64_t first = rows ? top : left, last = rows ? bottom : right;
   int64_t runStart = 0, runLow = 0, runHigh = -1;
   const auto emit = [&](int64_t end) {
@@ -195,17 +269,40 @@ void makePlanes(const int* x, const int* y, int count, Plane* planes) {
   }
 }
 
+// A quad's window corners, for the GPU to cover before the shader's test.
+struct Quad {
+  double x[4], y[4];
+};
+
 // The pixels inside a closed outline of `count` fixed-point corners (four at the most), turning
-// the way llvmpipe's triangles do, found a row at a time (or a column, when not `rows`).
+// the way llvmpipe's triangles do. Where the shader tests coverage exactly, one quad: `around`
+// if given (which must hold every pixel centre of the outline at least a quarter of a pixel
+// inside it), else the outline's box. Else found a row at a time (or a column, when not `rows`)
+// and drawn as rectangles.
 void appendOutline(const int* x, const int* y, int count, bool rows, const Target& target,
-                   const Planes& carried, std::vector<DrawVertex>& out) {
+                   const Planes& carried, std::vector<DrawVertex>& out,
+                   const Quad* around = nullptr) {
   Plane planes[4];
   makePlanes(x, y, count, planes);
   const auto [minX, maxX] = std::minmax_element(x, x + count);
   const auto [minY, maxY] = std::minmax_element(y, y + count);
-  appendRuns(planes, count, rows, floorDivide(*minX, FixedOne), floorDivide(*minY, FixedOne),
-             floorDivide(*maxX, FixedOne) + 1, floorDivide(*maxY, FixedOne) + 1, target, carried,
-             out);
+  int64_t left = floorDivide(*minX, FixedOne), top = floorDivide(*minY, FixedOne);
+  int64_t right = floorDivide(*maxX, FixedOne) + 1, bottom = floorDivide(*maxY, FixedOne) + 1;
+  if (!clampToTarget(target, left, top, right, bottom)) return;
+  DrawVertex coverage = wholeBox(left, right + 1, top, bottom + 1, target);
+  if (draw::coversExactly() &&
+      coverageEdges(planes, count, left, top, right - left + 1, bottom - top + 1, coverage)) {
+    Quad box;
+    const auto d = [](int64_t n) { return static_cast<double>(n); };
+    if (around == nullptr) {
+      box = {{d(left), d(right + 1), d(right + 1), d(left)},
+             {d(top), d(top), d(bottom + 1), d(bottom + 1)}};
+      around = &box;
+    }
+    appendQuad(around->x, around->y, target, carried, coverage, out);
+    return;
+  }
+  appendRuns(planes, count, rows, left, top, right, bottom, target, carried, out);
 }
 
 // Corners of a filled primitive in fixed point, rounded half to even, as llvmpipe's SSE code
@@ -303,8 +400,25 @@ void rasteriseLine(const Vertex& first, const Vertex& second, int width, const T
     y[i] = corners[i][xMajor ? 1 : 0];
   }
 
+  // For the shader, the parallelogram grown by a pixel each way, along the line and across it:
+  // its edges lie a pixel from the parallelogram's along one axis, so at least 0.7 of a pixel
+  // from any of its pixel centres, far beyond where any GPU snaps a corner to.
+  const double step = bAlong >= aAlong ? FixedOne : -FixedOne;
+  const double slope =
+      bAlong != aAlong ? static_cast<double>(bAcross - aAcross) / (bAlong - aAlong) : 0.0;
+  const double reach = 0.5 * fixedWidth + FixedOne;
+  const double grown[4][2] = {{aAlong - step, aAcross - step * slope - reach},
+                              {bAlong + step, bAcross + step * slope - reach},
+                              {bAlong + step, bAcross + step * slope + reach},
+                              {aAlong - step, aAcross - step * slope + reach}};
+  Quad around;
+  for (size_t i = 0; i < 4; ++i) {
+    around.x[i] = grown[i][xMajor ? 0 : 1] / FixedOne + 0.5;
+    around.y[i] = grown[i][xMajor ? 1 : 0] / FixedOne + 0.5;
+  }
+
   // Its pixels: a run along the major axis in each row (x-major) or column (y-major) it crosses.
-  appendOutline(x, y, 4, xMajor, target, linePlanes(first, second, xMajor), out);
+  appendOutline(x, y, 4, xMajor, target, linePlanes(first, second, xMajor), out, &around);
 }
 
 void rasteriseTriangle(const Vertex& v0, const Vertex& v1, const Vertex& v2, const Target& target,

@@ -5,10 +5,16 @@
 //
 // It draws the desktop's picture to the pixel. A GPU rasterises by rules of its own (where a
 // line's ends fall, how wide lines are drawn, which fraction of a pixel corners snap to:
-// SwiftShader's 1/16, llvmpipe's 1/256), so the picture is not left to the GPU: it is computed
-// on the CPU by the rules of the desktop's renderer, Mesa's llvmpipe, as Debian 12 ships it
-// (Mesa 22.3.6), and WebGL is handed only rectangles of whole pixels to fill, which every GPU
-// covers alike. What follows which of Mesa's files:
+// SwiftShader's 1/16, llvmpipe's 1/256), so which pixels a primitive covers is not left to the
+// GPU: it is decided by the rules of the desktop's renderer, Mesa's llvmpipe, as Debian 12 ships
+// it (Mesa 22.3.6). Where the GPU's fragment shaders have 32-bit floats (highp, as glDraw.cpp
+// asks getShaderPrecisionFormat), each line and triangle is handed to WebGL as one quad around
+// it, and the fragment shader keeps exactly the pixels llvmpipe's fixed-point tests take, made
+// at each pixel centre in whole numbers a float holds exactly (DrawVertex, below, says how); so
+// a frame takes as many vertices at any canvas size. Where they have not, and for the rare
+// primitive too large for the shader's numbers to stay exact, the same tests are made on the
+// CPU and WebGL is handed rectangles of whole pixels, which every GPU covers alike. What follows
+// which of Mesa's files:
 //   - gl.cpp: the entry points and the state; glOrtho, glFrustum and the matrix products in
 //     floats as src/mesa/math/m_matrix.c computes them (matmul4).
 //   - glPrimitives.cpp: the vertices transformed as the fixed-function vertex program does
@@ -20,8 +26,9 @@
 //     outside the picture (llvmpipe itself keeps to the viewport).
 //   - glRaster.cpp: the pixels of each line (src/gallium/drivers/llvmpipe/lp_setup_line.c),
 //     triangle (lp_setup_tri.c) and point (lp_setup_point.c).
-//   - glDraw.cpp: the one file that talks to WebGL: a shader that colours and textures the
-//     rectangles, and the state WebGL keeps itself (blending, the viewport, the texture bound).
+//   - glDraw.cpp: the one file that talks to WebGL: a shader that keeps a quad's pixels by
+//     llvmpipe's tests, colours and textures them, and the state WebGL keeps itself (blending,
+//     the viewport, the texture bound).
 //   - wireSphere.cpp: the desktop's freeglut's (3.4) wire sphere, point for point.
 // What it cannot follow: texture filtering, which the GPU does. llvmpipe filters in a fixed
 // point of its own (lp_linear_sampler.c), which a fragment shader cannot reproduce, so a
@@ -30,9 +37,11 @@
 // The tests draw tests/web/glScenes.cpp's scenes both ways and compare the pictures:
 // tests/web/gl-scenes.sh with the module in a browser, on the site's build
 // (Site.GlDrawsTheDesktopsPixels), and tests/web/gl-module.sh with it compiled natively, over a
-// stand-in for glDraw.cpp that fills its rectangles in memory (tests/web/webglStandIn.cpp,
-// WebGl.DrawsTheDesktopsPixelsNatively); gl-module.sh holds the answers to GL's queries after
-// tests/web/glStates.cpp's calls to the desktop's too (WebGl.KeepsTheDesktopsStateNatively).
+// stand-in for glDraw.cpp that fills its quads in memory, making the fragment shader's test in
+// the same float arithmetic (tests/web/webglStandIn.cpp, WebGl.DrawsTheDesktopsPixelsNatively,
+// and ...WithoutHighp for the rectangles alone); gl-module.sh holds the answers to GL's queries
+// after tests/web/glStates.cpp's calls to the desktop's too (WebGl.KeepsTheDesktopsStateNatively).
+// tests/web/glCounts.cpp holds a busy frame's draws and vertices at 3840x2160 to 800x600's.
 #pragma once
 
 #include <GL/gl.h>
@@ -124,13 +133,29 @@ struct Input {
 };
 
 // What glDraw.cpp draws: triangles in clip coordinates, each vertex with its colour (0 to 1)
-// and texture coordinates. glRaster.cpp makes nothing but rectangles of whole pixels, each as
-// two triangles (a, b, c) and (a, c, d) of its corners a, b, c, d.
+// and texture coordinates. glRaster.cpp makes nothing but quads, each as two triangles (a, b, c)
+// and (a, c, d) of its corners a, b, c, d: either a rectangle of whole pixels, all of which are
+// drawn, or, where the GPU's fragment shader can test coverage exactly (draw::coversExactly), a
+// primitive's bounding quad, of whose pixels the shader keeps exactly llvmpipe's.
+//
+// The test the shader makes at a pixel (i, j) of the box, i to the right from its left column,
+// j down from its top row: the pixel is in the box, and for each of the four edges
+// (a, b, high, low), high * CoverageBase + low + a * i + b * j > 0. Every number is a whole
+// number, and glRaster.cpp hands over only primitives whose every sum and product in the test
+// stays below 2^24, which a 32-bit float holds exactly; it draws the others as rectangles.
 struct DrawVertex {
   std::array<GLfloat, 4> position;
   std::array<GLfloat, 4> colour;
   std::array<GLfloat, 2> texCoord;
+  // The box: its left column, its top row counted up from the framebuffer's bottom row, its
+  // width and its height, in pixels.
+  std::array<GLfloat, 4> box;
+  std::array<std::array<GLfloat, 4>, 4> edges;
 };
+// The base the shader splits an edge's numbers in, into a high and a low part.
+constexpr GLfloat CoverageBase = 1024.0f;
+// An edge every pixel is inside.
+constexpr std::array<GLfloat, 4> OpenEdge = {0, 0, 0, 1};
 
 // glPrimitives.cpp: a batch of primitives, drawn at once. Between begin and end the state and
 // the matrices stay as they were at begin.
@@ -162,6 +187,9 @@ void rasterisePoint(const Vertex& v, int size, const Target& target, std::vector
 namespace draw {
 // The framebuffer's size: the current WebGL context's drawing buffer.
 bool framebufferSize(int* width, int* height);
+// Whether the fragment shader tests coverage exactly: only where the GPU's fragment shaders have
+// 32-bit floats (highp). Without, every primitive is drawn as rectangles of whole pixels.
+bool coversExactly();
 // Draws triangles, textured or not as the state says.
 void triangles(const std::vector<DrawVertex>& vertices, const Attributes& state);
 // Hands the state WebGL keeps itself (blending, depth, viewport, clear colour, the texture
