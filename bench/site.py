@@ -291,7 +291,7 @@ PERF_HZ = 997
 
 
 def run_page(root, page, sounds=None, warm_up=0.0, seconds=0.0, profile=None,
-             before=WARM_PAGE):
+             before=WARM_PAGE, viewport=None):
     """One load of `page` in a browser of its own: its marks, and, when `seconds` is given, the
     CPU, frames and memory of a window of that long starting `warm_up` s after the first
     frame. With `profile` (a folder), the window is sampled by perf instead, and the result is
@@ -299,6 +299,8 @@ def run_page(root, page, sounds=None, warm_up=0.0, seconds=0.0, profile=None,
     run."""
     script = MARKS.replace('SOUNDS', 'null' if sounds is None else repr(list(sounds)))
     with Browser(root) as browser:
+        if viewport is not None:
+            browser.set_viewport(*viewport)
         browser.send('Page.addScriptToEvaluateOnNewDocument', {'source': script})
         # A browser's first frame ever takes some 250 ms more than any after it, whatever the
         # page (its compositor and GPU side starting): the page is opened from another one,
@@ -389,6 +391,12 @@ def main():
     parser.add_argument('--seconds', type=float, default=10.0, help='the measured window')
     parser.add_argument('--threads', type=int, default=12,
                         help='show the threads that take the most CPU, this many')
+    parser.add_argument('--viewport', nargs=3, type=float, metavar=('WIDTH', 'HEIGHT', 'RATIO'),
+                        help='the page\'s size in CSS pixels and its device pixel ratio '
+                        '(800 600 1 unless given)')
+    parser.add_argument('--touch', action='store_true',
+                        help='with --viewport: a phone\'s or a tablet\'s page, its touch '
+                        'controls shown')
     parser.add_argument('--perf', action='store_true',
                         help='then sample one more run of each kind with perf: where the GPU '
                         'process\'s and the renderers\' CPU goes, by thread and by file')
@@ -421,6 +429,14 @@ def main():
         shutil.rmtree(root)
 
 
+def viewport_of(arguments):
+    """set_viewport's arguments for --viewport and --touch, or None for the driver's own."""
+    if arguments.viewport is None:
+        return None
+    width, height, ratio = arguments.viewport
+    return int(width), int(height), ratio, arguments.touch
+
+
 def rotated(kinds, by):
     by %= len(kinds)
     return kinds[by:] + kinds[:by]
@@ -451,7 +467,8 @@ def measure(root, busy, sounds, arguments):
             print('\r%d/%d' % (done, total), end='', file=sys.stderr, flush=True)
     for round_ in range(arguments.repeats):
         for kind, page in rotated(run_kinds, round_):
-            runs[kind].append(run_page(root, page, None, arguments.warm_up, arguments.seconds))
+            runs[kind].append(run_page(root, page, None, arguments.warm_up, arguments.seconds,
+                                       viewport=viewport_of(arguments)))
             done += 1
             print('\r%d/%d' % (done, total), end='', file=sys.stderr, flush=True)
     profiles = {}
