@@ -1720,6 +1720,42 @@ class Touch(unittest.TestCase):
         return browser.evaluate('(s => [s.borderColor, s.backgroundColor])(getComputedStyle('
                                 'document.querySelector("[data-control=%s]")))' % name)
 
+    def test_a_game_is_played_to_its_end_by_touch_and_a_tap_starts_another(self):
+        # Time goes by a fixed step, as fast as frames draw, so the ships' lives pass in seconds.
+        with Browser(SITE) as browser:
+            open_touch_page(browser, (390, 844, 1), '?seed=1&fixed-dt=0.05&record=over.rpl')
+            places = browser.evaluate(TOUCH_PLACES)
+            at = {name: centre(place) for name, place in places['places'].items()}
+            self.assertTrue(self.wait_for_big_words(browser, True), 'no title')
+            browser.tap(*self.picture_centre(browser))
+            self.assertTrue(self.wait_for_big_words(browser, False), 'the tap started no game')
+            # Thrust held: each ship flies into the rocks, and the last one's end is the game's.
+            browser.touch({1: at['up']})
+            self.assertTrue(self.wait_for_big_words(browser, True, timeout=90), 'no game over')
+            browser.touch({})
+            time.sleep(0.3)
+            browser.tap(*self.picture_centre(browser))
+            self.assertTrue(self.wait_for_big_words(browser, False), 'the tap started no game')
+            changes = replay_changes(read_page_file(browser, 'over.rpl'))
+        starts = [(source, down) for _, button, source, down in changes if button == self.START]
+        self.assertEqual(starts, [(self.TOUCH, True), (self.TOUCH, False)] * 2)
+
+    def wait_for_big_words(self, browser, shown, timeout=15.0):
+        """Waits until the band of the picture where the title's and GAME OVER's large letters
+        stand is lit by them (`shown`), or holds none (a game in play, where a rock passing
+        lights little of it)."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            width, height, rows = self.picture_of(browser)
+            band = rows[int(height * 0.22):int(height * 0.37)]
+            columns = range(4 * int(width * 0.1), 4 * int(width * 0.9), 4)
+            lit = sum(1 for row in band for x in columns if row[x] > 160)
+            share = lit / max(1, len(band) * int(width * 0.8))
+            if (share > 0.06) == shown:
+                return True
+            time.sleep(0.2)
+        return False
+
     @staticmethod
     def picture_of(browser):
         """The screenshot's rows within the canvas: the picture without the controls."""
