@@ -4,8 +4,12 @@
  * side is replayed alike: SDL set up as the game set it up, the same device, the same sounds
  * loaded and played in the frames the game played them. The floor real-program.sh measures the
  * game against: the same picture and sound on the same libraries, at the least cost.
- * Usage: vorlane_gl_replay RECORDING [--frames N] [--png N FILE]
- *   --png N FILE  writes the Nth frame drawn, from 1, as a PNG (read back before the swap)
+ * Usage: vorlane_gl_replay RECORDING [--frames N] [--png N FILE] [--segments N FILE]
+ *   --png N FILE       writes the Nth frame drawn, from 1, as a PNG (read back before the swap)
+ *   --segments N FILE  writes the line segments the Nth frame drew, in window coordinates as
+ *                      GL's feedback mode gives them (y up, 800 x 600), with the line width,
+ *                      as JSON: {"width": W, "lineWidth": L, "segments": [x0, y0, x1, y1, ...]}.
+ *                      The frame is drawn a second time for it, after its picture.
  * At the end it prints how many sounds it holds, how many it started and whether the sound
  * device was open. */
 #define _POSIX_C_SOURCE 200809L
@@ -331,6 +335,57 @@ static void writePng(const char* path) {
   }
 }
 
+/* Draws the frame just drawn again, in feedback mode, and writes its lines' segments. The
+ * recording's position is put back where it was, so the loop goes on as before. */
+static void writeSegments(size_t frameStart, const char* path) {
+  enum { Room = 1 << 22 };
+  static GLfloat feedback[Room];
+  const size_t end = rec.at;
+  GLfloat lineWidth = 1.0f;
+  glGetFloatv(GL_LINE_WIDTH, &lineWidth);
+  glFeedbackBuffer(Room, GL_2D, feedback);
+  glRenderMode(GL_FEEDBACK);
+  rec.at = frameStart;
+  if (perform() != OpSwap) fail("a frame without its end");
+  const GLint used = glRenderMode(GL_RENDER);
+  if (used < 0) fail("the frame's feedback overflowed");
+  rec.at = end;
+  FILE* out = fopen(path, "w");
+  if (out == NULL) fail("cannot write the segments");
+  fprintf(out, "{\"width\": %d, \"height\": %d, \"lineWidth\": %g, \"segments\": [", WindowWidth,
+          WindowHeight, lineWidth);
+  long segments = 0;
+  for (GLint i = 0; i < used;) {
+    const GLenum token = (GLenum)feedback[i++];
+    switch (token) {
+      case GL_LINE_TOKEN:
+      case GL_LINE_RESET_TOKEN:
+        fprintf(out, "%s%.3f, %.3f, %.3f, %.3f", segments > 0 ? ", " : "", feedback[i],
+                feedback[i + 1], feedback[i + 2], feedback[i + 3]);
+        i += 4;
+        ++segments;
+        break;
+      case GL_POLYGON_TOKEN:
+        i += 1 + 2 * (GLint)feedback[i];
+        break;
+      case GL_POINT_TOKEN:
+      case GL_BITMAP_TOKEN:
+      case GL_DRAW_PIXEL_TOKEN:
+      case GL_COPY_PIXEL_TOKEN:
+        i += 2;
+        break;
+      case GL_PASS_THROUGH_TOKEN:
+        i += 1;
+        break;
+      default:
+        fail("a feedback token unknown");
+    }
+  }
+  fprintf(out, "]}\n");
+  if (fclose(out) != 0) fail("cannot write the segments");
+  printf("segments %ld, line width %g\n", segments, lineWidth);
+}
+
 /* The loop draws and presents on its own; freeglut only wants a display callback. */
 static void onDisplay(void) {}
 
@@ -338,13 +393,21 @@ int main(int argc, char** argv) {
   long frames = 0; /* 0: until the window closes */
   long pngFrame = 0;
   const char* pngPath = NULL;
+  long segmentsFrame = 0;
+  const char* segmentsPath = NULL;
   glutInit(&argc, argv);
-  if (argc < 2) fail("usage: vorlane_gl_replay RECORDING [--frames N] [--png N FILE]");
+  if (argc < 2) {
+    fail("usage: vorlane_gl_replay RECORDING [--frames N] [--png N FILE] [--segments N FILE]");
+  }
   for (int i = 2; i + 1 < argc; ++i) {
     if (strcmp(argv[i], "--frames") == 0) frames = atol(argv[i + 1]);
     if (strcmp(argv[i], "--png") == 0 && i + 2 < argc) {
       pngFrame = atol(argv[i + 1]);
       pngPath = argv[i + 2];
+    }
+    if (strcmp(argv[i], "--segments") == 0 && i + 2 < argc) {
+      segmentsFrame = atol(argv[i + 1]);
+      segmentsPath = argv[i + 2];
     }
   }
   openRecording(argv[1]);
@@ -360,8 +423,10 @@ int main(int argc, char** argv) {
     glutMainLoopEvent();
     if (glutGetWindow() != window || quitting) break;
     if (rec.at == rec.size) rec.at = 0;
+    const size_t frameStart = rec.at;
     if (perform() != OpSwap) fail("a frame without its end");
     if (frame == pngFrame) writePng(pngPath);
+    if (frame == segmentsFrame) writeSegments(frameStart, segmentsPath);
     glutSwapBuffers();
     if (frame == frames) break;
     waitForNextFrame(&deadline);

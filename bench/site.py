@@ -4,7 +4,9 @@ served from 127.0.0.1 and every run in a browser of its own (a fresh profile: no
 
 The floor is bench/minimalPage.cpp in bench/minimalPage.html: the site's canvas, WebGL context
 and page layout, built in the site's configuration, that only clears the canvas at each of the
-display's refreshes. The site (build-web/site) is measured at its title screen (no options)
+display's refreshes. The second floor is bench/plainPage.html, the same layout drawing what a
+frame of the busy game draws (its line segments, from bench/busy-segments.sh) as a page written
+for a GPU would: a quad of the line width for each segment, all in one draw. The site (build-web/site) is measured at its title screen (no options)
 and in a busy game (bench/virtual-display.sh's busy_game_press as ?seed=1&press=...).
 
     bench/site.py [--web build-web] [--native build] [--perf]    # about 4 minutes
@@ -51,6 +53,9 @@ sys.path.insert(0, os.path.join(ROOT, 'tests', 'web'))
 from browser import Browser, BrowserError  # noqa: E402  pylint: disable=wrong-import-position
 
 CLOCK_TICKS = os.sysconf('SC_CLK_TCK')
+
+# The kinds of run measured once running, in the order their columns are shown.
+KINDS = ('minimal', 'plain', 'title', 'busy')
 
 # Set in each page before its own scripts. It counts animation frames; marks the first frame
 # with the program's drawing in it (WebGL's clear and draws are watched until the first of
@@ -347,7 +352,8 @@ def run_page(root, page, sounds=None, warm_up=0.0, seconds=0.0, profile=None,
                 pss_by_kind={kind: kib / 1024 for kind, kib in pss.items()},
                 private=private / 1024,
                 js_heap=heap['usedSize'] / 2**20,
-                wasm=browser.evaluate('Module.HEAP8 ? Module.HEAP8.length : 0') / 2**20)
+                wasm=browser.evaluate('window.Module && Module.HEAP8 ? Module.HEAP8.length : 0')
+                / 2**20)
         missing = [line for line in browser.evaluate('window.vorlane ? window.vorlane.errors : []')
                    if 'cannot' in line]
         if missing:
@@ -414,6 +420,10 @@ def main():
     subprocess.run(['cmake', '--build', arguments.web, '--target', 'vorlane_minimal_page'],
                    check=True, env=environment, stdout=subprocess.DEVNULL)
     minimal = os.path.join(arguments.web, 'bench', 'minimal-page')
+    for needed in ('bin/vorlane', 'bench/vorlane_gl_replay', 'bench/libvorlane_gl_recorder.so'):
+        if not os.path.exists(os.path.join(arguments.native, needed)):
+            sys.exit('site.py: missing %s in %s: build the native build first'
+                     % (needed, arguments.native))
     sounds = sorted(name for name in os.listdir(sounds_folder) if name.endswith('.wav'))
 
     # One folder served for all: the site, the floor, and the sounds the stand-in hands over.
@@ -422,6 +432,15 @@ def main():
         os.symlink(os.path.abspath(site), os.path.join(root, 'site'))
         os.symlink(os.path.abspath(minimal), os.path.join(root, 'minimal'))
         os.symlink(os.path.abspath(sounds_folder), os.path.join(root, 'snd'))
+        # The plain page's segments: the busy game's frame in the middle of the measured window.
+        plain = os.path.join(root, 'plain')
+        os.mkdir(plain)
+        os.symlink(os.path.join(ROOT, 'bench', 'plainPage.html'), os.path.join(plain, 'index.html'))
+        middle = int((arguments.warm_up + arguments.seconds / 2) * 60)
+        print('plain page: frame %d of the busy game, %s' % (middle, subprocess.run(
+            ['bash', os.path.join(ROOT, 'bench', 'busy-segments.sh'), arguments.native,
+             str(middle), os.path.join(plain, 'segments.json')],
+            check=True, capture_output=True, text=True).stdout.strip()))
         frames = int((arguments.warm_up + arguments.seconds + 10) * 60)
         busy = 'site/index.html?seed=1&press=' + busy_press(frames)
         measure(root, busy, sounds, arguments)
@@ -450,8 +469,8 @@ def measure(root, busy, sounds, arguments):
                    ('site, sounds at once', 'site/index.html', sounds, WARM_PAGE),
                    ('site, sounds at once, audio up', 'site/index.html', sounds,
                     WARM_AUDIO_PAGE))
-    run_kinds = (('minimal', 'minimal/index.html'), ('title', 'site/index.html'),
-                 ('busy', busy))
+    run_kinds = (('minimal', 'minimal/index.html'), ('plain', 'plain/index.html'),
+                 ('title', 'site/index.html'), ('busy', busy))
     load = os.getloadavg()[0]
     total = arguments.starts * len(start_kinds) + arguments.repeats * len(run_kinds)
     done = 0
@@ -487,15 +506,13 @@ def measure(root, busy, sounds, arguments):
     report(starts, runs, arguments)
     if profiles:
         print('\nperf, one run of each, ms of CPU per frame by process, thread and file of code:')
-        print('  %-60s %9s %9s %9s' % ('', 'minimal', 'title', 'busy'))
+        print('  %-60s %9s %9s %9s %9s' % ('', *KINDS))
         keys = set().union(*profiles.values())
         for key in sorted(keys, key=lambda key: -profiles['busy'].get(key, 0.0))[:20]:
-            print('  %-60s %9.2f %9.2f %9.2f' % (
-                '%s: %s: %s' % key, *(profiles[kind].get(key, 0.0)
-                                      for kind in ('minimal', 'title', 'busy'))))
-        print('  %-60s %9.2f %9.2f %9.2f' % ('all sampled', *(sum(profiles[kind].values())
-                                                               for kind in ('minimal', 'title',
-                                                                            'busy'))))
+            print('  %-60s %9.2f %9.2f %9.2f %9.2f' % (
+                '%s: %s: %s' % key, *(profiles[kind].get(key, 0.0) for kind in KINDS)))
+        print('  %-60s %9.2f %9.2f %9.2f %9.2f' % ('all sampled', *(sum(profiles[kind].values())
+                                                                    for kind in KINDS)))
 
 
 def report(starts, runs, arguments):
@@ -525,16 +542,19 @@ def report(starts, runs, arguments):
 
     print('\nA frame, once running (%d runs of %.0f s each): median (lowest-highest)'
           % (arguments.repeats, arguments.seconds))
-    print('  %-34s %-20s %-20s %-20s %7s %7s' % ('', 'minimal', 'title', 'busy game', 'title',
-                                                   'busy'))
+    print('  %-34s %-20s %-20s %-20s %-20s %7s %7s %7s' % (
+        '', 'minimal', 'plain GPU page', 'title', 'busy game', 'title', 'busy', 'busy'))
+    print('  %-34s %-20s %-20s %-20s %-20s %7s %7s %7s' % ('', '', '', '', '', '/min', '/min',
+                                                          '/plain'))
 
     def row(name, values_of, digits=2):
-        cells = [cell([values_of(run) for run in runs[kind]], digits)
-                 for kind in ('minimal', 'title', 'busy')]
-        floor = statistics.median([values_of(run) for run in runs['minimal']])
-        ratios = ['%.2fx' % (statistics.median([values_of(run) for run in runs[kind]]) / floor)
-                  if floor else '-' for kind in ('title', 'busy')]
-        print('  %-34s %-20s %-20s %-20s %7s %7s' % (name, *cells, *ratios))
+        def median(kind):
+            return statistics.median([values_of(run) for run in runs[kind]])
+        cells = [cell([values_of(run) for run in runs[kind]], digits) for kind in KINDS]
+        ratios = ['%.2fx' % (median(kind) / median(floor)) if median(floor) else '-'
+                  for kind, floor in (('title', 'minimal'), ('busy', 'minimal'),
+                                      ('busy', 'plain'))]
+        print('  %-34s %-20s %-20s %-20s %-20s %7s %7s %7s' % (name, *cells, *ratios))
 
     row('CPU per frame, all processes, ms', lambda run: run['cpu'])
     for kind in SHOWN_KINDS + ('other',):
@@ -555,11 +575,11 @@ def report(starts, runs, arguments):
                 keys.update(run['cpu_by_thread'])
         top = sorted(keys, key=lambda key: -statistics.median(
             [run['cpu_by_thread'].get(key, 0.0) for run in runs['busy']]))[:arguments.threads]
-        print('  %-44s %9s %9s %9s' % ('', 'minimal', 'title', 'busy'))
+        print('  %-44s %9s %9s %9s %9s' % ('', *KINDS))
         for key in top:
             values = [statistics.median([run['cpu_by_thread'].get(key, 0.0) for run in runs[kind]])
-                      for kind in ('minimal', 'title', 'busy')]
-            print('  %-44s %9.2f %9.2f %9.2f' % ('%s: %s' % key, *values))
+                      for kind in KINDS]
+            print('  %-44s %9.2f %9.2f %9.2f %9.2f' % ('%s: %s' % key, *values))
 
 
 if __name__ == '__main__':

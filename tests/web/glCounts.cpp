@@ -105,6 +105,7 @@ webglStandIn::Drawn drawnAt(const Size& s) {
   glutInitWindowSize(s.windowWidth, s.windowHeight);
   const int window = glutCreateWindow("glCounts");
   busyFrame(s);
+  glFlush();  // as the page's frame ends
   const webglStandIn::Drawn drawn = webglStandIn::drawn();
   glutDestroyWindow(window);
   std::printf("%4dx%-4d  %3zu draws  %7zu vertices\n", s.windowWidth, s.windowHeight, drawn.draws,

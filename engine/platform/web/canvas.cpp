@@ -188,8 +188,9 @@ void toggleFullScreen() { togglePageFullScreen(); }
 // A page's frames are always shown at the display's refresh.
 bool requestVsync(bool) { return true; }
 
-// What the turn drew is shown when it hands control back to the browser.
-void presentFrame() {}
+// What the turn drew is shown when it hands control back to the browser; the GL's last batch
+// is handed to WebGL first.
+void presentFrame() { glFlush(); }
 
 bool windowSize(int* width, int* height) {
   if (context == 0) return false;

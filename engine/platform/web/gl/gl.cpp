@@ -79,6 +79,7 @@ void setCapability(GLenum cap, bool on) {
     *flag = on;
     draw::applyState(state);
   } else {
+    primitives::flush();
     draw::setEnabled(cap, on);
   }
 }
@@ -196,6 +197,7 @@ void glColor4ub(GLubyte r, GLubyte g, GLubyte b, GLubyte a) { state.colour = {r,
 void glColor3ub(GLubyte r, GLubyte g, GLubyte b) { glColor4ub(r, g, b, 255); }
 
 void glClear(GLbitfield mask) {
+  primitives::flush();
   draw::applyState(state);
   draw::clear(mask);
 }
@@ -340,11 +342,15 @@ void glTexEnvi(GLenum target, GLenum name, GLint value) {
 
 void glBindTexture(GLenum target, GLuint texture) {
   if (target != GL_TEXTURE_2D) return;
+  // Bound to be changed, perhaps (GL 1 changes only the texture bound): what waits is drawn
+  // with the texture as it is.
+  if (texture != state.texture2DBinding) primitives::flush();
   state.texture2DBinding = texture;
   draw::applyState(state);
 }
 
 void glDeleteTextures(GLsizei count, const GLuint* textures) {
+  primitives::flush();
   // A texture deleted while bound leaves the binding at 0, as GL does.
   for (GLsizei i = 0; i < count; ++i) {
     if (textures[i] == state.texture2DBinding) state.texture2DBinding = 0;
@@ -437,6 +443,7 @@ void glReadBuffer(GLenum mode) {
 // rows packed as GL_PACK_ALIGNMENT says.
 void glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
                   void* pixels) {
+  primitives::flush();
   if (format != GL_RGB || type != GL_UNSIGNED_BYTE || width <= 0 || height <= 0) {
     draw::readPixels(x, y, width, height, format, type, pixels);
     return;
@@ -458,5 +465,9 @@ void glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format
     }
   }
 }
+
+// What waits is drawn. The page calls it as a frame ends, before the browser shows the canvas.
+void glFlush() { primitives::flush(); }
+void glFinish() { primitives::flush(); }
 
 }  // extern "C"

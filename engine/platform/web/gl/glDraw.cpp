@@ -1,14 +1,16 @@
-// The WebGL side of the browser's fixed-function GL, the only file of it that calls WebGL: one
-// shader program that draws the quads glRaster.cpp makes, keeping of each the pixels llvmpipe
-// covers (where the GPU's fragment shaders have the 32-bit floats that takes; else every quad
-// is a rectangle of whole pixels, all kept), with a colour, or a texture modulated by that
-// colour or in its place; the state WebGL keeps itself, handed over only when it changes; and
-// the calls WebGL has as GL has them. A context made anew (the page's canvas lost and restored,
-// say) is given the program and the whole state again.
+// The WebGL side of the browser's fixed-function GL, the only file of it that calls WebGL: the
+// shader programs that draw the quads glRaster.cpp makes, with a colour, or a texture modulated
+// by that colour or in its place. One keeps of each quad the pixels llvmpipe covers (where the
+// GPU's fragment shaders have the 32-bit floats that takes); the other draws rectangles of
+// whole pixels, all kept, which is every quad without those floats, and with them the quads
+// square to the window, as a test at each pixel would keep them all anyway; the state WebGL keeps
+// itself, handed over only when it changes; and the calls WebGL has as GL has them. A context made
+// anew (the page's canvas lost and restored, say) is given the program and the whole state again.
 #include <GL/gl.h>
 #include <emscripten/html5.h>
 #include <webgl/webgl1.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string>
@@ -119,17 +121,24 @@ struct RectangleVertex {
   std::array<GLfloat, 2> texCoord;
 };
 
+// A shader program and the texture mode it was last given.
+struct Program {
+  GLuint name = 0;
+  GLint textureModeLocation = -1;
+  GLint textureMode = -1;
+};
+
 // What the current context has been given.
 struct Context {
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE handle = 0;
-  GLuint program = 0;
+  Program covering;    // the coverage test's, where fragment shaders have 32-bit floats
+  Program rectangles;  // the whole pixels'
+  GLuint current = 0;  // the program in use
   GLuint buffer = 0;
-  GLint textureModeLocation = -1;
-  GLint textureMode = -1;
   bool coversExactly = false;  // whether its fragment shaders have 32-bit floats
   bool applied = false;        // whether `state` below is what the context has
   Attributes state;
-  std::vector<RectangleVertex> rectangles;  // the vertices uploaded, without the coverage test
+  std::vector<RectangleVertex> rectangleVertices;  // uploaded, where there is no coverage test
 };
 Context context;
 
@@ -170,13 +179,8 @@ bool highFloats() {
   return precision >= 23 && range[1] >= 24;
 }
 
-void build() {
-  context.coversExactly = highFloats();
-  if (!context.coversExactly) {
-    logOnce("gl: no 32-bit floats in fragment shaders: rasterising on the CPU");
-  }
-  const std::string fragment =
-      std::string(context.coversExactly ? "#define COVERAGE\n" : "") + FragmentShader;
+Program makeProgram(bool coverage) {
+  const std::string fragment = std::string(coverage ? "#define COVERAGE\n" : "") + FragmentShader;
   const GLuint program = emscripten_glCreateProgram();
   emscripten_glAttachShader(program, compile(GL_VERTEX_SHADER, VertexShader));
   emscripten_glAttachShader(program, compile(GL_FRAGMENT_SHADER, fragment.c_str()));
@@ -191,8 +195,29 @@ void build() {
   if (!linked) logOnce("gl: the shader program did not link");
   emscripten_glUseProgram(program);
   emscripten_glUniform1i(emscripten_glGetUniformLocation(program, "picture"), 0);
-  context.program = program;
-  context.textureModeLocation = emscripten_glGetUniformLocation(program, "textureMode");
+  return {program, emscripten_glGetUniformLocation(program, "textureMode"), -1};
+}
+
+void use(Program& program, GLint textureMode) {
+  if (context.current != program.name) {
+    emscripten_glUseProgram(program.name);
+    context.current = program.name;
+  }
+  if (textureMode != program.textureMode) {
+    emscripten_glUniform1i(program.textureModeLocation, textureMode);
+    program.textureMode = textureMode;
+  }
+}
+
+void build() {
+  context.coversExactly = highFloats();
+  if (!context.coversExactly) {
+    logOnce("gl: no 32-bit floats in fragment shaders: rasterising on the CPU");
+  }
+  // Both programs take the attributes at the same places, so either reads the one buffer.
+  context.rectangles = makeProgram(false);
+  if (context.coversExactly) context.covering = makeProgram(true);
+  context.current = 0;
 
   emscripten_glGenBuffers(1, &context.buffer);
   emscripten_glBindBuffer(GL_ARRAY_BUFFER, context.buffer);
@@ -278,26 +303,39 @@ void triangles(const std::vector<DrawVertex>& vertices, const Attributes& s) {
   // Texture 0 is GL's default texture, which has no image: drawn untextured, as GL does.
   GLint mode = 0;
   if (s.texture2D && s.texture2DBinding != 0) mode = s.textureEnvMode == GL_REPLACE ? 2 : 1;
-  emscripten_glUseProgram(context.program);
-  if (mode != context.textureMode) {
-    emscripten_glUniform1i(context.textureModeLocation, mode);
-    context.textureMode = mode;
-  }
   emscripten_glBindBuffer(GL_ARRAY_BUFFER, context.buffer);
-  if (context.coversExactly) {
-    emscripten_glBufferData(GL_ARRAY_BUFFER,
-                            static_cast<GLsizeiptr>(vertices.size() * sizeof(DrawVertex)),
-                            vertices.data(), GL_STREAM_DRAW);
-  } else {
+  if (!context.coversExactly) {
     // A third of the bytes, as the rectangles need no more.
-    std::vector<RectangleVertex>& rectangles = context.rectangles;
+    std::vector<RectangleVertex>& rectangles = context.rectangleVertices;
     rectangles.clear();
     for (const DrawVertex& v : vertices) rectangles.push_back({v.position, v.colour, v.texCoord});
     emscripten_glBufferData(GL_ARRAY_BUFFER,
                             static_cast<GLsizeiptr>(rectangles.size() * sizeof(RectangleVertex)),
                             rectangles.data(), GL_STREAM_DRAW);
+    use(context.rectangles, mode);
+    emscripten_glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+    return;
   }
-  emscripten_glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+  emscripten_glBufferData(GL_ARRAY_BUFFER,
+                          static_cast<GLsizeiptr>(vertices.size() * sizeof(DrawVertex)),
+                          vertices.data(), GL_STREAM_DRAW);
+  // Each run of quads drawn by its program, in order: a quad whose edges are all open is a
+  // rectangle of whole pixels, which the GPU covers exactly without a test at each pixel.
+  constexpr size_t QuadVertices = 6;
+  const auto whole = [&](size_t at) {
+    return vertices[at].edges[0] == OpenEdge && vertices[at].edges[1] == OpenEdge &&
+           vertices[at].edges[2] == OpenEdge && vertices[at].edges[3] == OpenEdge;
+  };
+  for (size_t first = 0; first < vertices.size();) {
+    const bool rectangles = whole(first);
+    size_t end = first + QuadVertices;
+    while (end < vertices.size() && whole(end) == rectangles) end += QuadVertices;
+    end = std::min(end, vertices.size());
+    use(rectangles ? context.rectangles : context.covering, mode);
+    emscripten_glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first),
+                            static_cast<GLsizei>(end - first));
+    first = end;
+  }
 }
 
 void clear(GLbitfield mask) { emscripten_glClear(mask); }

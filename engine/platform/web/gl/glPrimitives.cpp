@@ -2,7 +2,8 @@
 // transformed on the CPU with Mesa's arithmetic and mapped to the window as its draw module maps
 // it; glBegin's mode split into lines, triangles and points as the draw module splits it, the
 // triangles culled or outlined by the polygon mode, each primitive clipped, and each handed to
-// glRaster.cpp for its pixels. The batch of rectangles that makes is drawn at once (glDraw.cpp).
+// glRaster.cpp for its pixels. The rectangles that makes wait, joined by those of the batches
+// after that draw alike, and are drawn at once (glDraw.cpp).
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -24,10 +25,20 @@ struct Frame {
 };
 
 // The batch being built: the vertices of one primitive once transformed, and the rectangles of
-// every primitive so far.
+// every primitive so far; and, once a batch has ended, the state it is drawn with.
 Frame frame;
 std::vector<Vertex> vertices;
 std::vector<DrawVertex> batch;
+bool waiting = false;
+Attributes waitingState;
+
+// Whether two batches' rectangles may be one draw: what glDraw.cpp takes from the state.
+bool drawsAlike(const Attributes& a, const Attributes& b) {
+  return a.blend == b.blend && a.depthTest == b.depthTest && a.scissorTest == b.scissorTest &&
+         a.blendSource == b.blendSource && a.blendDestination == b.blendDestination &&
+         a.depthFunc == b.depthFunc && a.viewport == b.viewport && a.texture2D == b.texture2D &&
+         a.texture2DBinding == b.texture2DBinding && a.textureEnvMode == b.textureEnvMode;
+}
 
 Frame frameNow(const Attributes& state, const Matrix& mvp) {
   Frame f;
@@ -278,8 +289,8 @@ void assemble(GLenum mode, const std::vector<Vertex>& v, const Frame& f) {
 namespace primitives {
 
 void begin(const Attributes& state, const Matrix& modelviewProjection) {
+  if (waiting && !drawsAlike(waitingState, state)) flush();
   frame = frameNow(state, modelviewProjection);
-  batch.clear();
 }
 
 void add(GLenum mode, const std::vector<Input>& inputs) {
@@ -291,7 +302,15 @@ void add(GLenum mode, const std::vector<Input>& inputs) {
 void end() {
   const Attributes& state = *frame.state;
   if (state.lighting) logOnce("gl: lighting is not drawn in the browser; drawn unlit");
-  draw::triangles(batch, state);
+  if (batch.empty()) return;
+  waitingState = state;
+  waiting = true;
+}
+
+void flush() {
+  if (!waiting) return;
+  waiting = false;
+  draw::triangles(batch, waitingState);
   batch.clear();
 }
 

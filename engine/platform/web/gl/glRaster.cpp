@@ -278,9 +278,14 @@ struct Quad {
 // the way llvmpipe's triangles do. Where the shader tests coverage exactly, one quad: `around`
 // if given (which must hold every pixel centre of the outline at least a quarter of a pixel
 // inside it), else the outline's box. Else found a row at a time (or a column, when not `rows`)
-// and drawn as rectangles.
+// and drawn as rectangles. With `squareWhole`, an outline square to the window (a letter's
+// quad, say) is drawn as that one rectangle even where the shader could test it, as a rectangle
+// of whole pixels needs no test at each of its pixels; one too thin to hold a pixel centre is
+// still its quad, as at a larger size it would be, so that a frame hands over as many quads
+// whatever the canvas's size. Lines are never drawn so: among a frame's slanting lines, each
+// that lies square would be a draw of its own.
 void appendOutline(const int* x, const int* y, int count, bool rows, const Target& target,
-                   const Planes& carried, std::vector<DrawVertex>& out,
+                   const Planes& carried, std::vector<DrawVertex>& out, bool squareWhole,
                    const Quad* around = nullptr) {
   Plane planes[4];
   makePlanes(x, y, count, planes);
@@ -289,8 +294,16 @@ void appendOutline(const int* x, const int* y, int count, bool rows, const Targe
   int64_t left = floorDivide(*minX, FixedOne), top = floorDivide(*minY, FixedOne);
   int64_t right = floorDivide(*maxX, FixedOne) + 1, bottom = floorDivide(*maxY, FixedOne) + 1;
   if (!clampToTarget(target, left, top, right, bottom)) return;
+  const bool covers = draw::coversExactly();
+  if (covers && squareWhole && std::all_of(planes, planes + count, [](const Plane& p) {
+        return p.dcdx == 0 || p.dcdy == 0;
+      })) {
+    const size_t before = out.size();
+    appendRuns(planes, count, rows, left, top, right, bottom, target, carried, out);
+    if (out.size() > before) return;
+  }
   DrawVertex coverage = wholeBox(left, right + 1, top, bottom + 1, target);
-  if (draw::coversExactly() &&
+  if (covers &&
       coverageEdges(planes, count, left, top, right - left + 1, bottom - top + 1, coverage)) {
     Quad box;
     const auto d = [](int64_t n) { return static_cast<double>(n); };
@@ -400,13 +413,14 @@ void rasteriseLine(const Vertex& first, const Vertex& second, int width, const T
     y[i] = corners[i][xMajor ? 1 : 0];
   }
 
-  // For the shader, the parallelogram grown by a pixel each way, along the line and across it:
-  // its edges lie a pixel from the parallelogram's along one axis, so at least 0.7 of a pixel
-  // from any of its pixel centres, far beyond where any GPU snaps a corner to.
-  const double step = bAlong >= aAlong ? FixedOne : -FixedOne;
+  // For the shader, the parallelogram grown by half a pixel each way, along the line and across
+  // it: its edges lie half a pixel from the parallelogram's along one axis, so at least 0.35 of
+  // a pixel from any of its pixel centres, beyond where any GPU snaps a corner to. Every pixel
+  // the grown quad adds is one the shader tests and throws away, so it grows no more than that.
+  const double step = bAlong >= aAlong ? 0.5 * FixedOne : -0.5 * FixedOne;
   const double slope =
       bAlong != aAlong ? static_cast<double>(bAcross - aAcross) / (bAlong - aAlong) : 0.0;
-  const double reach = 0.5 * fixedWidth + FixedOne;
+  const double reach = 0.5 * (fixedWidth + FixedOne);
   const double grown[4][2] = {{aAlong - step, aAcross - step * slope - reach},
                               {bAlong + step, bAcross + step * slope - reach},
                               {bAlong + step, bAcross + step * slope + reach},
@@ -418,7 +432,7 @@ void rasteriseLine(const Vertex& first, const Vertex& second, int width, const T
   }
 
   // Its pixels: a run along the major axis in each row (x-major) or column (y-major) it crosses.
-  appendOutline(x, y, 4, xMajor, target, linePlanes(first, second, xMajor), out, &around);
+  appendOutline(x, y, 4, xMajor, target, linePlanes(first, second, xMajor), out, false, &around);
 }
 
 void rasteriseTriangle(const Vertex& v0, const Vertex& v1, const Vertex& v2, const Target& target,
@@ -434,7 +448,7 @@ void rasteriseTriangle(const Vertex& v0, const Vertex& v1, const Vertex& v2, con
     std::swap(x[0], x[1]);
     std::swap(y[0], y[1]);
   }
-  appendOutline(x, y, 3, true, target, trianglePlanes(v0, v1, v2), out);
+  appendOutline(x, y, 3, true, target, trianglePlanes(v0, v1, v2), out, false);
 }
 
 void rasteriseRectangle(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d,
@@ -448,7 +462,7 @@ void rasteriseRectangle(const Vertex& a, const Vertex& b, const Vertex& c, const
     std::swap(x[0], x[2]);
     std::swap(y[0], y[2]);
   }
-  appendOutline(x, y, 4, true, target, trianglePlanes(a, b, d), out);
+  appendOutline(x, y, 4, true, target, trianglePlanes(a, b, d), out, true);
 }
 
 void rasterisePoint(const Vertex& v, int size, const Target& target, std::vector<DrawVertex>& out) {

@@ -157,15 +157,23 @@ constexpr GLfloat CoverageBase = 1024.0f;
 // An edge every pixel is inside.
 constexpr std::array<GLfloat, 4> OpenEdge = {0, 0, 0, 1};
 
-// glPrimitives.cpp: a batch of primitives, drawn at once. Between begin and end the state and
-// the matrices stay as they were at begin.
+// glPrimitives.cpp: batches of primitives. Between begin and end the state and the matrices
+// stay as they were at begin. A batch ended waits, and the next one that draws alike (the same
+// blending, texture and viewport, whatever its matrices, colours or line width) joins it, so
+// that a frame's glBegin and glEnd pairs go to WebGL in a few draws; whatever reads or changes
+// what the waiting batch draws into or with flushes it first (gl.cpp: glClear, glReadPixels, a
+// texture bound, which GL 1 must do before it changes a texture or copies the picture into one,
+// a texture deleted, a capability WebGL keeps itself, and glFlush and glFinish, which the page
+// calls as a frame ends).
 namespace primitives {
 // Starts a batch drawn with `state` (which it keeps a reference to) through `modelviewProjection`.
 void begin(const Attributes& state, const Matrix& modelviewProjection);
 // Adds what glBegin's `mode` makes of the vertices, in the order GL draws it.
 void add(GLenum mode, const std::vector<Input>& vertices);
-// Draws the batch.
+// Ends the batch: it waits, with a copy of the state it is drawn with.
 void end();
+// Draws what waits.
+void flush();
 }  // namespace primitives
 
 // glRaster.cpp: llvmpipe's line from a to b, `width` whole pixels wide, as rectangles of whole
