@@ -49,7 +49,9 @@ void main() {
 }
 )";
 
-// textureMode: 0 untextured, 1 GL_MODULATE, 2 GL_REPLACE. With COVERAGE defined (only where
+// TEXTURE_MODE: 0 untextured, 1 GL_MODULATE, 2 GL_REPLACE, one program each, as a GPU emulated
+// on the CPU (SwiftShader) may run both sides of a branch, and an untextured line's pixels
+// would each pay for a texture's sample. With COVERAGE defined (only where
 // fragment shaders have 32-bit floats), the pixels kept of a quad are those that pass the test
 // glState.h describes over DrawVertex, every number of it a whole number held exactly (the
 // varyings, the same at each corner, rounded back to what they were).
@@ -60,7 +62,6 @@ precision highp float;
 precision mediump float;
 #endif
 uniform sampler2D picture;
-uniform int textureMode;
 varying vec4 vColour;
 varying vec2 vTexCoord;
 #ifdef COVERAGE
@@ -94,13 +95,16 @@ void main() {
     discard;
   }
 #endif
-  if (textureMode == 0) {
-    gl_FragColor = vColour;
-  } else {
-    vec4 texel = texture2D(picture, vTexCoord);
-    // Rounded to the framebuffer's 8 bits before blending, as llvmpipe blends 8-bit colours.
-    gl_FragColor = floor((textureMode == 1 ? vColour * texel : texel) * 255.0 + 0.5) / 255.0;
-  }
+#if TEXTURE_MODE == 0
+  gl_FragColor = vColour;
+#else
+  vec4 texel = texture2D(picture, vTexCoord);
+  // Rounded to the framebuffer's 8 bits before blending, as llvmpipe blends 8-bit colours.
+#if TEXTURE_MODE == 1
+  texel *= vColour;
+#endif
+  gl_FragColor = floor(texel * 255.0 + 0.5) / 255.0;
+#endif
 }
 )";
 
@@ -121,18 +125,17 @@ struct RectangleVertex {
   std::array<GLfloat, 2> texCoord;
 };
 
-// A shader program and the texture mode it was last given.
-struct Program {
-  GLuint name = 0;
-  GLint textureModeLocation = -1;
-  GLint textureMode = -1;
-};
+// The texture modes, each a program of its own: untextured, GL_MODULATE, GL_REPLACE.
+constexpr int TextureModes = 3;
+using Programs = std::array<GLuint, TextureModes>;
 
 // What the current context has been given.
 struct Context {
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE handle = 0;
-  Program covering;    // the coverage test's, where fragment shaders have 32-bit floats
-  Program rectangles;  // the whole pixels'
+  // The programs of each texture mode, made when first drawn with: the coverage test's (where
+  // fragment shaders have 32-bit floats) and the whole pixels'.
+  Programs covering{};
+  Programs rectangles{};
   GLuint current = 0;  // the program in use
   GLuint buffer = 0;
   bool coversExactly = false;  // whether its fragment shaders have 32-bit floats
@@ -179,8 +182,10 @@ bool highFloats() {
   return precision >= 23 && range[1] >= 24;
 }
 
-Program makeProgram(bool coverage) {
-  const std::string fragment = std::string(coverage ? "#define COVERAGE\n" : "") + FragmentShader;
+GLuint makeProgram(bool coverage, int textureMode) {
+  const std::string fragment = std::string(coverage ? "#define COVERAGE\n" : "") +
+                               "#define TEXTURE_MODE " + std::to_string(textureMode) + "\n" +
+                               FragmentShader;
   const GLuint program = emscripten_glCreateProgram();
   emscripten_glAttachShader(program, compile(GL_VERTEX_SHADER, VertexShader));
   emscripten_glAttachShader(program, compile(GL_FRAGMENT_SHADER, fragment.c_str()));
@@ -195,17 +200,20 @@ Program makeProgram(bool coverage) {
   if (!linked) logOnce("gl: the shader program did not link");
   emscripten_glUseProgram(program);
   emscripten_glUniform1i(emscripten_glGetUniformLocation(program, "picture"), 0);
-  return {program, emscripten_glGetUniformLocation(program, "textureMode"), -1};
+  return program;
 }
 
-void use(Program& program, GLint textureMode) {
-  if (context.current != program.name) {
-    emscripten_glUseProgram(program.name);
-    context.current = program.name;
+// The program of the coverage test or of whole pixels for a texture mode, made when first used.
+void use(bool coverage, int textureMode) {
+  GLuint& program =
+      (coverage ? context.covering : context.rectangles)[static_cast<size_t>(textureMode)];
+  if (program == 0) {
+    program = makeProgram(coverage, textureMode);
+    context.current = program;
   }
-  if (textureMode != program.textureMode) {
-    emscripten_glUniform1i(program.textureModeLocation, textureMode);
-    program.textureMode = textureMode;
+  if (context.current != program) {
+    emscripten_glUseProgram(program);
+    context.current = program;
   }
 }
 
@@ -214,11 +222,7 @@ void build() {
   if (!context.coversExactly) {
     logOnce("gl: no 32-bit floats in fragment shaders: rasterising on the CPU");
   }
-  // Both programs take the attributes at the same places, so either reads the one buffer.
-  context.rectangles = makeProgram(false);
-  if (context.coversExactly) context.covering = makeProgram(true);
-  context.current = 0;
-
+  // Every program takes the attributes at the same places, so any reads the one buffer.
   emscripten_glGenBuffers(1, &context.buffer);
   emscripten_glBindBuffer(GL_ARRAY_BUFFER, context.buffer);
   if (context.coversExactly) {
@@ -312,7 +316,7 @@ void triangles(const std::vector<DrawVertex>& vertices, const Attributes& s) {
     emscripten_glBufferData(GL_ARRAY_BUFFER,
                             static_cast<GLsizeiptr>(rectangles.size() * sizeof(RectangleVertex)),
                             rectangles.data(), GL_STREAM_DRAW);
-    use(context.rectangles, mode);
+    use(false, mode);
     emscripten_glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
     return;
   }
@@ -331,7 +335,7 @@ void triangles(const std::vector<DrawVertex>& vertices, const Attributes& s) {
     size_t end = first + QuadVertices;
     while (end < vertices.size() && whole(end) == rectangles) end += QuadVertices;
     end = std::min(end, vertices.size());
-    use(rectangles ? context.rectangles : context.covering, mode);
+    use(!rectangles, mode);
     emscripten_glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first),
                             static_cast<GLsizei>(end - first));
     first = end;
