@@ -167,9 +167,28 @@ TEST(WindowsZip, HoldsTheProgramItsDataAndTheLicencesOfWhatIsLinkedIn) {
     EXPECT_NE(readAll(Package + "/" + licence.file).find(licence.says), std::string::npos)
         << licence.file;
   }
-  const std::string readme = readAll(Package + "/README.txt");
-  EXPECT_NE(readme.find("vorlane.exe"), std::string::npos);
-  EXPECT_NE(readme.find("\r\n"), std::string::npos) << "README.txt has no Windows line ends";
+  EXPECT_NE(readAll(Package + "/README.txt").find("vorlane.exe"), std::string::npos);
+}
+
+// Every text of the zip as Windows' editors want it: each line ended by CR LF, none by LF alone.
+TEST(WindowsZip, EveryTextEndsItsLinesWithCrLf) {
+  size_t texts = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(Package)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".txt") continue;
+    SCOPED_TRACE(entry.path().lexically_relative(Package).string());
+    ++texts;
+    const std::string text = readAll(entry.path().string());
+    size_t lines = 0;
+    size_t bare = 0;
+    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
+      ++lines;
+      bare += at == 0 || text[at - 1] != '\r';
+    }
+    EXPECT_GT(lines, 1u);
+    EXPECT_EQ(bare, 0u) << "lines ended by LF alone, of " << lines;
+  }
+  // README.txt, LICENSE.txt and the five licences.
+  EXPECT_EQ(texts, 7u);
 }
 
 TEST(WindowsZip, TheProgramIsWindowedAndNeedsOnlyWindowsOwnLibraries) {
