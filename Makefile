@@ -11,8 +11,8 @@ WINDOWS_BUILD ?= build-windows
 TOOLS_BUILD ?= build-tools
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps deps-play deps-web deps-windows build play web windows tools test test-fast \
-	sanitize test-threads format unit clean
+.PHONY: all deps deps-play deps-web deps-windows build play play-build web windows tools test \
+	test-fast sanitize test-threads format unit clean
 
 all: build
 
@@ -50,12 +50,21 @@ build: deps
 
 # A quick first game: the program and all that installing it takes (its data, the icon, the
 # manual page), without the tests, in a folder of its own so that the test build's
-# configuration stays as it was.
-play: deps-play
+# configuration stays as it was; then the game.
+play-build: deps-play
 	cmake -S . -B $(PLAY_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
 		-DVORLANE_WERROR=$(WERROR)
 	cmake --build $(PLAY_BUILD) -j $(JOBS)
-	$(PLAY_BUILD)/bin/vorlane
+
+# A game that cannot start has said why in its one line (no display, say): make's own line
+# about the recipe must not follow it. GNU make exits with 0 or 2 alone, never with a recipe's
+# status, and names every recipe that fails; so a failed game ends make itself, by a signal
+# that make leaves to its default and a shell reports without a word (SIGPIPE). make play's
+# status is then 141: a failure still, to a script that runs it. Where make ignores that signal
+# (its starter ignored it), the recipe fails after a moment as it would have: make says so.
+# (tests/make-play.sh)
+play: play-build
+	@$(PLAY_BUILD)/bin/vorlane || { kill -PIPE $$PPID; sleep 1; exit 1; }
 
 # The data's generators, built natively for the builds made for another machine.
 tools: deps-play

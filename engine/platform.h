@@ -202,6 +202,9 @@ struct ProgramDescription {
   std::string name;
   std::string fullName;
   std::string version;
+  std::string fileName;  // the program's file, as a console's reader types it: vorlane.exe
+  std::string summary;   // what the program is, in a sentence
+
   int windowWidth = 0;
   int windowHeight = 0;
   std::string installedData;
@@ -213,6 +216,11 @@ bool describeProgram(HINSTANCE__* instance, ProgramDescription& description, std
 // How the window shows when it opens, as Windows told WinMain (a shortcut may ask for it
 // minimised or maximised).
 void showFirstAs(int showMode);
+
+// Whether what the program writes on its standard output, or on its standard error, is kept to
+// be shown in a message box at the end (finishRun): it has neither a console nor a file there.
+bool outputShownInABox();
+bool errorsShownInABox();
 
 // The run's end, with its exit status: what the program wrote for its reader while it had
 // neither a console nor a file to write to (started from Explorer, say) is shown in a message

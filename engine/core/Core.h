@@ -28,6 +28,10 @@ struct Core {
   unsigned enabledOptions = ~0u;
   double frameTime = 0.0;
   const char* invocationName = nullptr;
+  // What a Windows program's version resource says beside qeProgram's: its file's name, which
+  // its reader types in a console, and what it is, in a sentence. Empty elsewhere.
+  std::string command;
+  std::string summary;
   bool screenshotFailed = false;
   // How many window pixels a unit of the game's size takes: 1 at the game's own size.
   double pictureScale = 1.0;

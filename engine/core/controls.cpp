@@ -59,11 +59,13 @@ Binding touch(TouchControl control, Action action, const char* does) {
 }
 
 constexpr const char* Pauses = "pause, and resume";
+// The title screen's word for it, with the button's.
+constexpr const char* Thrusts = "accelerate (thrust)";
 
 // In the order --help and the docs list them; rows that do the same thing stand together.
 const std::vector<Binding> Bindings = {
     key(Key::Up, QeButtonFire, "fire"),
-    key(Key::Down, QeButtonThrust, "thrust"),
+    key(Key::Down, QeButtonThrust, Thrusts),
     key(Key::Left, QeButtonTurnLeft, "turn left"),
     key(Key::Right, QeButtonTurnRight, "turn right"),
     key(Key::Space, QeButtonStart, "start a game (title and game-over screens)"),
@@ -79,12 +81,12 @@ const std::vector<Binding> Bindings = {
     pad(PadControl::StickRight, QeButtonTurnRight, "turn right"),
     pad(PadControl::DpadRight, QeButtonTurnRight, "turn right"),
     pad(PadControl::South, QeButtonFire, "fire"),
-    pad(PadControl::East, QeButtonThrust, "thrust"),
+    pad(PadControl::East, QeButtonThrust, Thrusts),
     pad(PadControl::Start, QeButtonStart, "start a game"),
     pad(PadControl::Back, QeButtonReset, "reset to the title screen"),
     touch(TouchControl::LeftArrow, QeButtonTurnLeft, "turn left"),
     touch(TouchControl::RightArrow, QeButtonTurnRight, "turn right"),
-    touch(TouchControl::UpArrow, QeButtonThrust, "thrust"),
+    touch(TouchControl::UpArrow, QeButtonThrust, Thrusts),
     touch(TouchControl::RoundButton, QeButtonFire, "fire"),
     touch(TouchControl::Picture, QeButtonStart, "start a game (title and game-over screens)"),
     touch(TouchControl::PauseButton, Action::Pause, Pauses),
@@ -271,6 +273,14 @@ std::string groupNames(const Group& group) {
   return names;
 }
 
+std::vector<HelpRow> helpRows(Device device) {
+  std::vector<HelpRow> rows;
+  for (const Group& group : groups(device)) {
+    rows.push_back({groupNames(group), doesHere(Bindings[group.first])});
+  }
+  return rows;
+}
+
 std::string helpText() {
   const struct {
     Device device;
@@ -280,11 +290,7 @@ std::string helpText() {
   std::string text;
   for (const auto& shown : devices) {
     if (shown.device == Device::Touch && !platform::showsTouchControls()) continue;
-    std::vector<HelpRow> rows;
-    for (const Group& group : groups(shown.device)) {
-      rows.push_back({groupNames(group), doesHere(Bindings[group.first])});
-    }
-    text += shown.heading + helpColumns(rows);
+    text += shown.heading + helpColumns(helpRows(shown.device));
   }
   return text;
 }

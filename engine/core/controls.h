@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/engine.h"
 #include "engine/platform.h"
 
 namespace engine::controls {
@@ -63,6 +64,9 @@ struct Group {
 std::vector<Group> groups(Device device);
 // The names of a group's keys or controls, "P, Pause".
 std::string groupNames(const Group& group);
+
+// A device's groups as --help lists them: the names, and what they do here.
+std::vector<HelpRow> helpRows(Device device);
 
 // What --help prints of them: the keys, then the gamepad's, then, where the platform shows
 // touch controls, theirs.

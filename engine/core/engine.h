@@ -123,7 +123,8 @@ ParseResult parseOptions(int argc, const char* const* argv, Options& options, st
 // Button id of a script name (fire, thrust, left, right, start, reset), or -1.
 int buttonByName(const std::string& name);
 // What --help prints: the usage line, the controls and the options, as the platform takes them.
-std::string usageText(const QeProgramInfo& program);
+// `command` is the program as its reader types it, where that is not its name (vorlane.exe).
+std::string usageText(const QeProgramInfo& program, const std::string& command = "");
 // An option's help where the options come `from` there (without its braces, and without what
 // they hold but on a command line).
 std::string optionHelp(const OptionRow& row, platform::OptionsFrom from);
@@ -131,7 +132,29 @@ std::string optionHelp(const OptionRow& row, platform::OptionsFrom from);
 // seed=N, and an unknown --bogus as bogus.
 std::string inOwnTerms(const std::string& text);
 // The line that refuses a run for `error`, pointing to the help.
-std::string refusal(const QeProgramInfo& program, const std::string& error);
+std::string refusal(const QeProgramInfo& program, const std::string& error,
+                    const std::string& command = "");
+
+// What a message box says in place of --help and of a refusal, for a reader without a console
+// (a Windows program started from Explorer): a box's proportional font would wrap a terminal's
+// columns, and --help's seventy lines run off the screen. So it is a few lines, none longer
+// than BoxWidth, broken at spaces so that the box itself breaks none (it breaks an option after
+// its dashes): what the program is, its keys, and where the whole help is: the command in a
+// console, and the file beside the program. A box's text is as wide as its dialog template
+// says, in units of the font's average character (wine's breaks lines past 46 of them), so
+// BoxWidth leaves room for words of wider letters.
+struct BoxWords {
+  std::string summary;  // what the program is, in a sentence; may be empty
+  std::string command;  // the program as a console's reader types it: vorlane.exe
+  std::string readme;   // the file beside the program that says the rest: README.txt
+};
+constexpr size_t BoxWidth = 40;
+std::string boxHelp(const QeProgramInfo& program, const BoxWords& words);
+std::string boxRefusal(const QeProgramInfo& program, const std::string& error,
+                       const BoxWords& words);
+// The text with each line broken at spaces into lines of at most `width` characters, those it
+// breaks off each beginning with `hang` (a word longer than a line keeps a line of its own).
+std::string brokenLines(const std::string& text, size_t width, const std::string& hang = "");
 
 // Lines of --help: each term indented, its text in a column after the longest term, wrapped
 // to the width of a terminal.

@@ -109,12 +109,68 @@ std::string inOwnTerms(const std::string& text) {
   return said;
 }
 
-std::string refusal(const QeProgramInfo& info, const std::string& error) {
-  const std::string see = inAddress() ? std::string("?help") : std::string(info.name) + " --help";
+namespace {
+
+std::string commandOf(const QeProgramInfo& info, const std::string& command) {
+  return command.empty() ? std::string(info.name) : command;
+}
+
+}  // namespace
+
+std::string refusal(const QeProgramInfo& info, const std::string& error,
+                    const std::string& command) {
+  const std::string see = inAddress() ? std::string("?help") : commandOf(info, command) + " --help";
   return std::string(info.name) + ": " + inOwnTerms(error) + " (see " + see + ")";
 }
 
-std::string usageText(const QeProgramInfo& info) {
+std::string brokenLines(const std::string& text, size_t width, const std::string& hang) {
+  std::string broken;
+  size_t begin = 0;
+  while (true) {
+    size_t end = text.find('\n', begin);
+    if (end == std::string::npos) end = text.size();
+    std::string line;
+    bool lineEmpty = true;  // of words, that is
+    for (size_t at = begin; at < end;) {
+      size_t space = text.find(' ', at);
+      if (space == std::string::npos || space > end) space = end;
+      const std::string word = text.substr(at, space - at);
+      if (!lineEmpty && line.size() + 1 + word.size() > width) {
+        broken += line + "\n";
+        line = hang;
+        lineEmpty = true;
+      }
+      line += (lineEmpty ? "" : " ") + word;
+      lineEmpty = false;
+      at = space + 1;
+    }
+    broken += line;
+    if (end >= text.size()) return broken;
+    broken += "\n";
+    begin = end + 1;
+  }
+}
+
+std::string boxHelp(const QeProgramInfo& info, const BoxWords& words) {
+  std::string text = std::string(info.fullName) + " " + info.version + "\n";
+  if (!words.summary.empty()) text += words.summary + ".\n";
+  text += "\nKeys:\n";
+  // A key's words that take more than a line go on under them, indented.
+  for (const HelpRow& row : controls::helpRows(controls::Device::Key)) {
+    text += brokenLines(row.term + ": " + row.text, BoxWidth, "    ") + "\n";
+  }
+  text += "\nA gamepad plays too. Its controls and the options: " + words.command +
+          " --help in a console, and " + words.readme + " beside the program.";
+  return brokenLines(text, BoxWidth);
+}
+
+std::string boxRefusal(const QeProgramInfo& info, const std::string& error, const BoxWords& words) {
+  return brokenLines(std::string(info.name) + ": " + inOwnTerms(error) + "\n\nThe options: " +
+                         words.command + " --help in a console, and " + words.readme + ".",
+                     BoxWidth);
+}
+
+std::string usageText(const QeProgramInfo& info, const std::string& command) {
   const platform::OptionsFrom from = platform::optionsFrom();
   std::vector<HelpRow> rows;
   for (const OptionRow& row : optionTable()) {
@@ -130,7 +186,7 @@ std::string usageText(const QeProgramInfo& info) {
   // The page's own address stands for the program's name and its command line.
   const std::string usage =
       inAddress() ? std::string("The options go in the page's address: ?seed=2&mute\n\n")
-                  : std::string("usage: ") + info.name + " [options]\n\n";
+                  : "usage: " + commandOf(info, command) + " [options]\n\n";
   return usage + controls::helpText() + "\nOptions:\n" + helpColumns(rows);
 }
 

@@ -16,9 +16,29 @@ namespace engine {
 
 namespace {
 
+// Whether the program's words on standard output, or on standard error, go to a message box
+// (a Windows program started from Explorer), and what a box says beside them. A box has room
+// for a few short lines (engine.h).
+bool inABox(bool errors, BoxWords& words) {
+#ifdef _WIN32
+  if (!(errors ? platform::errorsShownInABox() : platform::outputShownInABox())) return false;
+  words = {core.summary, core.command.empty() ? core.program.name : core.command, "README.txt"};
+  return true;
+#else
+  (void)errors;
+  (void)words;
+  return false;
+#endif
+}
+
 // --help and --version: what they print, and the exit status for it.
 int answer(const QeProgramInfo& program) {
-  if (core.options.help) std::fputs(usageText(program).c_str(), stdout);
+  if (core.options.help) {
+    BoxWords box;
+    const std::string help =
+        inABox(false, box) ? boxHelp(program, box) + "\n" : usageText(program, core.command);
+    std::fputs(help.c_str(), stdout);
+  }
   if (core.options.version) {
     std::printf("%s %s (engine interface %d)\n", program.fullName, program.version,
                 QeInterfaceVersion);
@@ -157,7 +177,11 @@ int startProgram(int argc, char** argv, QeGameMain gameMain, int interfaceVersio
   std::string error;
   switch (parseOptions(argc, argv, core.options, error)) {
     case ParseResult::Error:
-      std::fprintf(stderr, "%s\n", refusal(program, error).c_str());
+      if (BoxWords box; inABox(true, box)) {
+        std::fprintf(stderr, "%s\n", boxRefusal(program, error, box).c_str());
+      } else {
+        std::fprintf(stderr, "%s\n", refusal(program, error, core.command).c_str());
+      }
       return 2;
     case ParseResult::Exit:
       return answer(program);
@@ -218,6 +242,8 @@ void describeFrom(HINSTANCE__* instance) {
   program.installedData =
       described.installedData.empty() ? nullptr : described.installedData.c_str();
   qeProgram(program);
+  core.command = described.fileName;
+  core.summary = described.summary;
 }
 
 }  // namespace

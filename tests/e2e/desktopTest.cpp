@@ -145,8 +145,9 @@ TEST(Desktop, GivesTheWindowTheIconTheBuildDrew) {
   EXPECT_EQ(run.exitStatus, 0) << run.errors;
   EXPECT_EQ(run.errors.find("icon"), std::string::npos) << run.errors;
 
-  ASSERT_EQ(icons.size(), 3u);
-  for (int size : {48, 128, 256}) {
+  const std::vector<int> sizes = {16, 24, 32, 48, 128, 256};
+  ASSERT_EQ(icons.size(), sizes.size());
+  for (int size : sizes) {
     const std::string file = BuildDir + "/icons/vorlane-" + std::to_string(size) + ".png";
     int width = 0;
     int height = 0;

@@ -82,7 +82,7 @@ TEST_F(Installed, GivesTheDesktopAnEntryAnIconAndAManualPage) {
   std::string validate = "desktop-file-validate " + quoted(entry.string());
   EXPECT_EQ(std::system(validate.c_str()), 0) << validate;
 
-  for (int size : {48, 128, 256}) {
+  for (int size : {16, 24, 32, 48, 128, 256}) {
     std::string side = std::to_string(size);
     fs::path icon = prefix_ / ("share/icons/hicolor/" + side + "x" + side + "/apps/vorlane.png");
     Picture picture = readPicture(icon.string());

@@ -156,5 +156,15 @@ WindowClass windowClass(const std::string& display, unsigned long window);
 // Gives the keyboard's focus to the window, as a click into it would; 0 gives it away, to
 // whatever is under the pointer, as a click elsewhere would.
 bool giveFocus(const std::string& display, unsigned long window);
+// Where the window is on the screen, its frame's outside if it has one of its own (without a
+// window manager, wine's windows draw theirs): the rectangle from (x, y), width by height;
+// all 0 when there is no such window.
+struct WindowRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+WindowRect windowRect(const std::string& display, unsigned long window);
 // What the window shows now; empty when it cannot be read (partly off the screen, say).
 Picture grabWindow(const std::string& display, unsigned long window);

@@ -295,6 +295,22 @@ WindowClass windowClass(const std::string& displayName, unsigned long window) {
   return found;
 }
 
+WindowRect windowRect(const std::string& displayName, unsigned long window) {
+  WindowRect rect;
+  Display* display = XOpenDisplay(displayName.c_str());
+  if (!display) return rect;
+  XWindowAttributes attributes{};
+  Window child = 0;
+  if (XGetWindowAttributes(display, window, &attributes) &&
+      XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &rect.x, &rect.y,
+                            &child)) {
+    rect.width = attributes.width;
+    rect.height = attributes.height;
+  }
+  XCloseDisplay(display);
+  return rect;
+}
+
 Picture grabWindow(const std::string& displayName, unsigned long window) {
   Picture picture;
   Display* display = XOpenDisplay(displayName.c_str());

@@ -133,6 +133,92 @@ TEST_F(Engine, HelpSpeaksOfTheProgramAndListsTheControlsAndOptions) {
   EXPECT_EQ(engine::usageText(QeProgramInfo{}).rfind("usage: game [options]\n\nKeys:\n", 0), 0u);
 }
 
+// Where the program is typed by its file's name (vorlane.exe), the help and a refusal say so;
+// the messages still begin with its name.
+TEST_F(Engine, HelpAndARefusalNameTheCommandAsItsReaderTypesIt) {
+  QeProgramInfo program;
+  program.name = "rocks";
+  EXPECT_EQ(engine::usageText(program, "rocks.exe").rfind("usage: rocks.exe [options]\n\n", 0), 0u);
+  EXPECT_EQ(engine::refusal(program, "unknown option --bogus", "rocks.exe"),
+            "rocks: unknown option --bogus (see rocks.exe --help)");
+  EXPECT_EQ(engine::refusal(program, "unknown option --bogus"),
+            "rocks: unknown option --bogus (see rocks --help)");
+}
+
+// Lines broken at spaces alone, so that an option is never split after its dashes.
+TEST(BrokenLines, BreakAtSpacesWithinTheWidth) {
+  const struct {
+    const char* text;
+    size_t width;
+    const char* hang;
+    const char* broken;
+  } cases[] = {
+      {"see rocks.exe --help", 13, "", "see rocks.exe\n--help"},
+      {"see rocks.exe --help", 20, "", "see rocks.exe --help"},
+      {"a b c d e", 3, "  ", "a b\n  c\n  d\n  e"},
+      {"a --very-long-option b", 5, "", "a\n--very-long-option\nb"},
+      {"one\n\ntwo three\n", 5, "", "one\n\ntwo\nthree\n"},
+      {"", 5, "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(engine::brokenLines(c.text, c.width, c.hang), c.broken) << c.text;
+  }
+}
+
+// Without a console (a Windows program started from Explorer), --help and a refusal are a
+// message box's: a few lines no wider than a box is, whatever the error says, every option
+// whole on its line; what the program is, its keys, and where the whole help is.
+TEST_F(Engine, AMessageBoxSaysTheHelpAndARefusalInAFewShortLines) {
+  QeProgramInfo program;
+  program.name = "rocks";
+  program.fullName = "Rocks Deluxe";
+  program.version = "1.2";
+  const engine::BoxWords words = {"Steer a ship and shoot the rocks before they hit you",
+                                  "rocks.exe", "README.txt"};
+  const std::string help = engine::boxHelp(program, words);
+  EXPECT_EQ(help.rfind("Rocks Deluxe 1.2\nSteer a ship and shoot the rocks before\nthey hit you.\n"
+                       "\nKeys:\nUp: fire\nDown: accelerate (thrust)\n",
+                       0),
+            0u)
+      << help;
+  const std::string longError =
+      "--record and --screenshot name the same file (C:\\Users\\a player\\Saved Games\\a "
+      "game.rpl and C:\\Users\\a player\\Saved Games\\A GAME.RPL)";
+  const struct {
+    const char* name;
+    std::string text;
+    size_t mostLines;
+    std::vector<std::string> says;
+  } boxes[] = {
+      {"help", help, 25, {"P, Pause: pause, and resume\n", "rocks.exe --help", "README.txt"}},
+      {"refusal",
+       engine::boxRefusal(program, "unknown option --bogus", words),
+       5,
+       {"rocks: unknown option --bogus\n", "rocks.exe --help", "README.txt"}},
+      {"long refusal",
+       engine::boxRefusal(program, longError, words),
+       9,
+       {"rocks: --record and --screenshot name", "rocks.exe --help"}},
+  };
+  for (const auto& box : boxes) {
+    SCOPED_TRACE(box.name);
+    std::vector<std::string> lines;
+    size_t begin = 0;
+    for (size_t end = 0; end != std::string::npos; begin = end + 1) {
+      end = box.text.find('\n', begin);
+      lines.push_back(box.text.substr(begin, end == std::string::npos ? end : end - begin));
+    }
+    EXPECT_LE(lines.size(), box.mostLines) << box.text;
+    for (const std::string& line : lines) {
+      EXPECT_LE(line.size(), engine::BoxWidth) << line;
+      EXPECT_FALSE(!line.empty() && line.back() == '-') << "a line ending in a dash: " << line;
+    }
+    for (const std::string& said : box.says) {
+      EXPECT_NE(box.text.find(said), std::string::npos) << said << " in\n" << box.text;
+    }
+  }
+}
+
 TEST_F(Engine, BadCommandLineExitsWithTwoBeforeOpeningAWindow) {
   const char* argv[] = {"vorlane", "--bogus", nullptr};
   EXPECT_EQ(qeEntryPoint(

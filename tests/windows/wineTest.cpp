@@ -167,9 +167,28 @@ TEST(WindowsZip, HoldsTheProgramItsDataAndTheLicencesOfWhatIsLinkedIn) {
     EXPECT_NE(readAll(Package + "/" + licence.file).find(licence.says), std::string::npos)
         << licence.file;
   }
-  const std::string readme = readAll(Package + "/README.txt");
-  EXPECT_NE(readme.find("vorlane.exe"), std::string::npos);
-  EXPECT_NE(readme.find("\r\n"), std::string::npos) << "README.txt has no Windows line ends";
+  EXPECT_NE(readAll(Package + "/README.txt").find("vorlane.exe"), std::string::npos);
+}
+
+// Every text of the zip as Windows' editors want it: each line ended by CR LF, none by LF alone.
+TEST(WindowsZip, EveryTextEndsItsLinesWithCrLf) {
+  size_t texts = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(Package)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".txt") continue;
+    SCOPED_TRACE(entry.path().lexically_relative(Package).string());
+    ++texts;
+    const std::string text = readAll(entry.path().string());
+    size_t lines = 0;
+    size_t bare = 0;
+    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
+      ++lines;
+      bare += at == 0 || text[at - 1] != '\r';
+    }
+    EXPECT_GT(lines, 1u);
+    EXPECT_EQ(bare, 0u) << "lines ended by LF alone, of " << lines;
+  }
+  // README.txt, LICENSE.txt and the five licences.
+  EXPECT_EQ(texts, 7u);
 }
 
 TEST(WindowsZip, TheProgramIsWindowedAndNeedsOnlyWindowsOwnLibraries) {
@@ -400,6 +419,9 @@ TEST(WindowsResources, TheVersionInformationSaysWhatTheProgramIsCalled) {
                                                        {"ProductVersion", VORLANE_VERSION},
                                                        {"FileVersion", VORLANE_VERSION},
                                                        {"OriginalFilename", "vorlane.exe"},
+                                                       {"Comments",
+                                                        "Steer a line-drawn ship and shoot the "
+                                                        "rocks before they hit you"},
                                                        {"WindowSize", "800x600"},
                                                        {"InstalledData", "."}};
   for (const auto& [key, value] : expected) EXPECT_EQ(strings[key], value) << key;
@@ -407,7 +429,23 @@ TEST(WindowsResources, TheVersionInformationSaysWhatTheProgramIsCalled) {
 
 // --- The command line ---------------------------------------------------------------------
 
-// Whatever the system, the same words and status for the same command line.
+// The desktop program's words as the Windows program says them: it is typed by its file's name,
+// vorlane.exe, wherever the words tell the reader what to type.
+std::string asOnWindows(std::string words) {
+  for (const char* typed : {"usage: vorlane ", "see vorlane --help"}) {
+    const std::string desktop = typed;
+    std::string windows = desktop;
+    windows.insert(windows.find("vorlane") + 7, ".exe");
+    for (size_t at = words.find(desktop); at != std::string::npos;
+         at = words.find(desktop, at + windows.size())) {
+      words.replace(at, desktop.size(), windows);
+    }
+  }
+  return words;
+}
+
+// Whatever the system, the same words and status for the same command line, but for the name
+// the reader types the program by.
 TEST(WindowsCommandLine, SaysWhatTheDesktopProgramSays) {
   WineSession wine;
   ASSERT_TRUE(wine.ok());
@@ -426,8 +464,8 @@ TEST(WindowsCommandLine, SaysWhatTheDesktopProgramSays) {
     const ProgramRun desktop = runProgram(DesktopProgram, line, "");
     const ProgramRun windows = wine.run(line);
     EXPECT_EQ(windows.exitStatus, desktop.exitStatus);
-    EXPECT_EQ(windows.output, desktop.output);
-    EXPECT_EQ(windows.errors, desktop.errors);
+    EXPECT_EQ(windows.output, asOnWindows(desktop.output));
+    EXPECT_EQ(windows.errors, asOnWindows(desktop.errors));
   }
 }
 
@@ -832,18 +870,31 @@ TEST(WindowsFiles, DevicesFoldersAndTwoNamesOfOneFile) {
 
 // --- Without a console --------------------------------------------------------------------
 
-// A box of the program's, found by its title (the program's full name), and closed by Enter.
-bool closeMessageBox(const std::string& display) {
+// A box of the program's, found by its title (the program's full name): where it stands on the
+// screen once wine has laid it out, and then closed by Enter. All 0 when there is no box.
+WindowRect closeMessageBox(const std::string& display) {
   const unsigned long box = findWindow(display, "Vorlane Homage", 30.0);
-  return box != 0 && sendKey(display, box, "Return");
+  if (box == 0) return {};
+  WindowRect rect = windowRect(display, box);
+  for (int i = 0; i < 20; ++i) {
+    usleep(100000);
+    const WindowRect now = windowRect(display, box);
+    if (now.x == rect.x && now.y == rect.y && now.width == rect.width &&
+        now.height == rect.height) {
+      break;
+    }
+    rect = now;
+  }
+  return sendKey(display, box, "Return") ? rect : WindowRect{};
 }
 
 // Started with no standard output or error and no console (from Explorer, as it were: wine's
 // start hands a windowed program none), the program shows an error that stops it, or what --help
 // prints, in a message box, and says nothing of a run that went well; the exit status is the
-// program's all the same.
+// program's all the same. The box is the few lines of a box, whole on a screen 768 pixels high
+// (--help's whole text made one of 920, standing off the top and the bottom of it).
 TEST(WindowsConsole, WithoutAConsoleAnErrorOrTheHelpShowsInAMessageBox) {
-  WineSession wine;
+  WineSession wine;  // on a screen of 1024 x 768
   ASSERT_TRUE(wine.ok());
   const struct {
     std::vector<std::string> args;
@@ -860,7 +911,12 @@ TEST(WindowsConsole, WithoutAConsoleAnErrorOrTheHelpShowsInAMessageBox) {
     args.insert(args.end(), each.args.begin(), each.args.end());
     const auto started = wine.start(args, {"SDL_AUDIODRIVER=dummy"}, "start");
     if (each.box) {
-      EXPECT_TRUE(closeMessageBox(wine.display())) << "no message box";
+      const WindowRect box = closeMessageBox(wine.display());
+      EXPECT_GT(box.height, 0) << "no message box";
+      EXPECT_GE(box.x, 0);
+      EXPECT_GE(box.y, 0) << "a box " << box.height << " pixels high";
+      EXPECT_LE(box.x + box.width, 1024);
+      EXPECT_LE(box.y + box.height, 768) << "a box " << box.height << " pixels high";
     }
     const ProgramRun run = started->wait(30.0);
     EXPECT_EQ(run.exitStatus, each.status) << "a box nobody closed?";

@@ -1,5 +1,7 @@
 // Draws the game's icon: the ship, a white outline triangle, flying at a wire rock on a dark
-// rounded square, with a shot between them. Writes one PNG per size asked for.
+// rounded square, with a shot between them. Under 40 pixels the rock's wires run together into
+// a smear, and the ship beside it is a few pixels: there the icon is the ship alone, larger,
+// drawn with a pen as wide as a pixel and a half. Writes one PNG per size asked for.
 //
 // Usage: icongen OUT_DIR SIZE...   (writes OUT_DIR/vorlane-SIZE.png)
 //
@@ -51,6 +53,12 @@ constexpr double RockSpinDegrees = 20.0;                // about its own axis
 constexpr double RockLeanDegrees = 18.0;                // in the picture, to the right
 constexpr int RockMeridians = 4;                        // great circles through the poles
 constexpr double RockParallels[] = {-45.0, 0.0, 45.0};  // latitudes, degrees
+
+// The small sizes: the ship alone, at the middle of its box, turned as above, in strokes this
+// many pixels wide.
+constexpr int ShipAloneBelow = 40;
+constexpr double ShipAloneScale = 5.5;
+constexpr double ShipAlonePixels = 1.5;
 
 // The shot: a small disc on the ship's course.
 constexpr double ShotX = 128.0;
@@ -112,23 +120,53 @@ void addSphereCircle(std::vector<Stroke>& strokes, const RockView& view, OnCircl
   }
 }
 
+// The ship's three corners, from the game's coordinates (y up) to the image's (y down): turned,
+// scaled, and placed at (x, y), its centroid there.
+void shipCorners(double x, double y, double scale, Point corners[3]) {
+  const Point ShipCorners[3] = {{0, 20}, {-10, -10}, {10, -10}};
+  double turn = radians(ShipTurnDegrees);
+  for (int i = 0; i < 3; ++i) {
+    Point p = ShipCorners[i];
+    double tx = p.x * std::cos(turn) + p.y * std::sin(turn);
+    double ty = -p.x * std::sin(turn) + p.y * std::cos(turn);
+    corners[i] = {x + scale * tx, y - scale * ty};
+  }
+}
+
+void addShip(std::vector<Stroke>& strokes, const Point corners[3], double halfWidth) {
+  for (int i = 0; i < 3; ++i) {
+    strokes.push_back({{corners[i], corners[(i + 1) % 3]}, halfWidth, 1});
+  }
+}
+
+// The small sizes' drawing: the ship alone, its box centred on the square.
+std::vector<Stroke> shipAlone(int size) {
+  Point corners[3];
+  shipCorners(0, 0, ShipAloneScale, corners);
+  double left = corners[0].x;
+  double right = left;
+  double top = corners[0].y;
+  double bottom = top;
+  for (const Point& p : corners) {
+    left = std::fmin(left, p.x);
+    right = std::fmax(right, p.x);
+    top = std::fmin(top, p.y);
+    bottom = std::fmax(bottom, p.y);
+  }
+  shipCorners(Units / 2 - (left + right) / 2, Units / 2 - (top + bottom) / 2, ShipAloneScale,
+              corners);
+  std::vector<Stroke> strokes;
+  addShip(strokes, corners, ShipAlonePixels / 2 * Units / size);
+  return strokes;
+}
+
 // Image coordinates: x to the right, y down.
 std::vector<Stroke> drawing() {
   std::vector<Stroke> strokes;
 
-  // The ship, from the game's coordinates (y up) to the image's (y down).
-  const Point ShipCorners[3] = {{0, 20}, {-10, -10}, {10, -10}};
-  double turn = radians(ShipTurnDegrees);
   Point ship[3];
-  for (int i = 0; i < 3; ++i) {
-    Point p = ShipCorners[i];
-    double x = p.x * std::cos(turn) + p.y * std::sin(turn);
-    double y = -p.x * std::sin(turn) + p.y * std::cos(turn);
-    ship[i] = {ShipX + ShipScale * x, ShipY - ShipScale * y};
-  }
-  for (int i = 0; i < 3; ++i) {
-    strokes.push_back({{ship[i], ship[(i + 1) % 3]}, OutlineHalfWidth, 1});
-  }
+  shipCorners(ShipX, ShipY, ShipScale, ship);
+  addShip(strokes, ship, OutlineHalfWidth);
 
   RockView view;
   for (int k = 0; k < RockMeridians; ++k) {
@@ -171,7 +209,7 @@ double backdropDistance(Point p) {
   return std::sqrt(ox * ox + oy * oy) + (inside < 0 ? inside : 0) - BackdropCorner;
 }
 
-std::vector<uint8_t> render(int size, const std::vector<Stroke>& strokes) {
+std::vector<uint8_t> render(int size, const std::vector<Stroke>& strokes, bool shot) {
   double pixel = Units / size;  // drawing units per pixel
   const size_t side = static_cast<size_t>(size);
   std::vector<uint8_t> rgba(side * side * 4);
@@ -189,8 +227,8 @@ std::vector<uint8_t> render(int size, const std::vector<Stroke>& strokes) {
       }
       double sx = p.x - ShotX;
       double sy = p.y - ShotY;
-      double shot = clamp01((ShotRadius - std::sqrt(sx * sx + sy * sy)) / pixel + 0.5);
-      ink = ink > shot ? ink : shot;
+      double disc = shot ? clamp01((ShotRadius - std::sqrt(sx * sx + sy * sy)) / pixel + 0.5) : 0;
+      ink = ink > disc ? ink : disc;
       double cover = clamp01(0.5 - backdropDistance(p) / pixel);
       for (int k = 0; k < 3; ++k) {
         out[k] =
@@ -215,7 +253,8 @@ int main(int argc, char** argv) {
       fail(std::string("size ") + argv[i] + " is not a number from 16 to 1024");
     }
     int side = static_cast<int>(size);
-    std::vector<uint8_t> rgba = render(side, strokes);
+    const bool small = side < ShipAloneBelow;
+    std::vector<uint8_t> rgba = render(side, small ? shipAlone(side) : strokes, !small);
     std::string path = std::string(argv[1]) + "/vorlane-" + argv[i] + ".png";
     if (!stbi_write_png(path.c_str(), side, side, 4, rgba.data(), side * 4)) {
       fail("cannot write " + path);

@@ -130,6 +130,9 @@ void prepareProcess() {
   if (!error) lead(console.error, stderr, STD_ERROR_HANDLE);
 }
 
+bool outputShownInABox() { return console.output.file != INVALID_HANDLE_VALUE; }
+bool errorsShownInABox() { return console.error.file != INVALID_HANDLE_VALUE; }
+
 int finishRun(int status) {
   std::fflush(stdout);
   std::fflush(stderr);

@@ -5,9 +5,10 @@
 //
 // The version resource's strings, in its first language: InternalName is the command's name
 // (Windows' own meaning: the file's name without its extension), ProductName the full name,
-// ProductVersion the version, and two of the program's own, which Explorer lists with the
-// others: WindowSize ("800x600") and InstalledData (the data folder of an unpacked copy,
-// relative to the program's folder).
+// ProductVersion the version, OriginalFilename the program's file, Comments what it is in a
+// sentence, and two of the program's own, which Explorer lists with the others: WindowSize
+// ("800x600") and InstalledData (the data folder of an unpacked copy, relative to the
+// program's folder).
 #include <windows.h>
 // After <windows.h>, whose words they use.
 #include <shellapi.h>
@@ -105,10 +106,9 @@ bool describeProgram(HINSTANCE__* instance, ProgramDescription& description, std
   const struct {
     const wchar_t* key;
     std::string* value;
-  } strings[] = {{L"InternalName", &read.name},
-                 {L"ProductName", &read.fullName},
-                 {L"ProductVersion", &read.version},
-                 {L"InstalledData", &read.installedData}};
+  } strings[] = {{L"InternalName", &read.name},      {L"ProductName", &read.fullName},
+                 {L"ProductVersion", &read.version}, {L"OriginalFilename", &read.fileName},
+                 {L"Comments", &read.summary},       {L"InstalledData", &read.installedData}};
   for (const auto& entry : strings) {
     *entry.value = backend::narrow(versionString(resource, table, entry.key));
     if (entry.value->empty()) {
