@@ -47,10 +47,12 @@ void main() {
 }
 )";
 
-// textureMode: 0 untextured, 1 GL_MODULATE, 2 GL_REPLACE. With COVERAGE defined (only where
-// fragment shaders have 32-bit floats), the pixels kept of a quad are those that pass the test
-// glState.h describes over DrawVertex, every number of it a whole number held exactly (the
-// varyings, the same at each corner, rounded back to what they were).
+// textureMode: 0 untextured, 1 GL_MODULATE, 2 GL_REPLACE. With LEVELS defined (where the GPU
+// has OES_standard_derivatives), the texture's level of detail is biased and held to its last
+// level as GL_TEXTURE_LOD_BIAS and GL_TEXTURE_MAX_LEVEL say, which WebGL 1 has not. With COVERAGE
+// defined (only where fragment shaders have 32-bit floats), the pixels kept of a quad are those
+// that pass the test glState.h describes over DrawVertex, every number of it a whole number held
+// exactly (the varyings, the same at each corner, rounded back to what they were).
 constexpr char FragmentShader[] = R"(
 #ifdef GL_FRAGMENT_PRECISION_HIGH
 precision highp float;
@@ -59,6 +61,9 @@ precision mediump float;
 #endif
 uniform sampler2D picture;
 uniform int textureMode;
+// The texture's level 0 size in texels, and its bias and last level (glState.h's Sampling).
+uniform vec2 levelSize;
+uniform vec2 lod;
 varying vec4 vColour;
 varying vec2 vTexCoord;
 #ifdef COVERAGE
@@ -95,7 +100,15 @@ void main() {
   if (textureMode == 0) {
     gl_FragColor = vColour;
   } else {
+#ifdef LEVELS
+    // GL's level of detail (its rho, the larger of the footprint's two sides in texels of
+    // level 0), biased, and held at the last level: WebGL 1 would go on down its chain.
+    vec2 texels = vTexCoord * levelSize;
+    float rho = max(length(dFdx(texels)), length(dFdy(texels)));
+    vec4 texel = texture2D(picture, vTexCoord, min(lod.x, lod.y - log2(rho)));
+#else
     vec4 texel = texture2D(picture, vTexCoord);
+#endif
     // Rounded to the framebuffer's 8 bits before blending, as llvmpipe blends 8-bit colours.
     gl_FragColor = floor((textureMode == 1 ? vColour * texel : texel) * 255.0 + 0.5) / 255.0;
   }
@@ -126,6 +139,10 @@ struct Context {
   GLuint buffer = 0;
   GLint textureModeLocation = -1;
   GLint textureMode = -1;
+  GLint levelSizeLocation = -1;
+  GLint lodLocation = -1;
+  std::array<GLfloat, 4> levels = {-1, -1, -1, -1};  // levelSize and lod as last handed over
+  bool levelsHeld = false;     // whether the shader holds the level of detail (LEVELS)
   bool coversExactly = false;  // whether its fragment shaders have 32-bit floats
   bool applied = false;        // whether `state` below is what the context has
   Attributes state;
@@ -175,8 +192,16 @@ void build() {
   if (!context.coversExactly) {
     logOnce("gl: no 32-bit floats in fragment shaders: rasterising on the CPU");
   }
+  context.levelsHeld =
+      emscripten_webgl_enable_extension(context.handle, "OES_standard_derivatives") == EM_TRUE;
+  if (!context.levelsHeld) {
+    logOnce("gl: no OES_standard_derivatives: mipmaps go on past their last level");
+  }
   const std::string fragment =
-      std::string(context.coversExactly ? "#define COVERAGE\n" : "") + FragmentShader;
+      std::string(context.coversExactly ? "#define COVERAGE\n" : "") +
+      (context.levelsHeld ? "#extension GL_OES_standard_derivatives : enable\n#define LEVELS\n"
+                          : "") +
+      FragmentShader;
   const GLuint program = emscripten_glCreateProgram();
   emscripten_glAttachShader(program, compile(GL_VERTEX_SHADER, VertexShader));
   emscripten_glAttachShader(program, compile(GL_FRAGMENT_SHADER, fragment.c_str()));
@@ -193,6 +218,8 @@ void build() {
   emscripten_glUniform1i(emscripten_glGetUniformLocation(program, "picture"), 0);
   context.program = program;
   context.textureModeLocation = emscripten_glGetUniformLocation(program, "textureMode");
+  context.levelSizeLocation = emscripten_glGetUniformLocation(program, "levelSize");
+  context.lodLocation = emscripten_glGetUniformLocation(program, "lod");
 
   emscripten_glGenBuffers(1, &context.buffer);
   emscripten_glBindBuffer(GL_ARRAY_BUFFER, context.buffer);
@@ -283,6 +310,18 @@ void triangles(const std::vector<DrawVertex>& vertices, const Attributes& s) {
     emscripten_glUniform1i(context.textureModeLocation, mode);
     context.textureMode = mode;
   }
+  if (mode != 0 && context.levelsHeld) {
+    const Sampling& t = sampling(s.texture2DBinding);
+    // A texture without mipmaps has no levels to hold to, and its filters no use for a bias.
+    const std::array<GLfloat, 4> levels = {
+        static_cast<GLfloat>(t.width), static_cast<GLfloat>(t.height),
+        t.mipmapped ? t.lodBias : 0.0f, t.mipmapped ? static_cast<GLfloat>(t.maxLevel) : 1000.0f};
+    if (levels != context.levels) {
+      emscripten_glUniform2f(context.levelSizeLocation, levels[0], levels[1]);
+      emscripten_glUniform2f(context.lodLocation, levels[2], levels[3]);
+      context.levels = levels;
+    }
+  }
   emscripten_glBindBuffer(GL_ARRAY_BUFFER, context.buffer);
   if (context.coversExactly) {
     emscripten_glBufferData(GL_ARRAY_BUFFER,
@@ -304,6 +343,16 @@ void clear(GLbitfield mask) { emscripten_glClear(mask); }
 void setEnabled(GLenum cap, bool on) { enable(cap, on); }
 void deleteTextures(GLsizei count, const GLuint* textures) {
   emscripten_glDeleteTextures(count, textures);
+}
+void texParameteri(GLenum name, GLint value) {
+  if (!ready()) return;
+  emscripten_glTexParameteri(GL_TEXTURE_2D, name, value);
+}
+void texImage2D(GLint level, GLint internalFormat, GLsizei width, GLsizei height, GLenum format,
+                GLenum type, const void* pixels) {
+  if (!ready()) return;
+  emscripten_glTexImage2D(GL_TEXTURE_2D, level, internalFormat, width, height, 0, format, type,
+                          pixels);
 }
 void getFloatv(GLenum name, GLfloat* values) { emscripten_glGetFloatv(name, values); }
 void getIntegerv(GLenum name, GLint* values) { emscripten_glGetIntegerv(name, values); }
