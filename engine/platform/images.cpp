@@ -114,7 +114,8 @@ std::string tgaDamage(const unsigned char* bytes, size_t size) {
 // halfway between the 2x and 4x drawings, where the texture unit's rounding would decide, and
 // its narrow ones in the bar at twice the picture's size as near to halfway between the 1x
 // and 2x; at -0.15 every letter of the game at 1x and 2x is more than 0.08 of a level from
-// halfway (the desktop's llvmpipe takes the logarithm to within 0.05).
+// halfway, so texture units whose logarithms are only near (llvmpipe's, a browser's GPU)
+// still choose alike.
 constexpr GLfloat MipmapLodBias = -0.15f;
 
 struct Level {
