@@ -35,6 +35,7 @@
   CALL(glDrawBuffer,     void, (GLenum, buffer),                             Library, State)       \
   CALL(glLoadMatrixf,    void, (Matrix, m),                                  Library, State)       \
   CALL(glPixelStorei,    void, (GLenum, name, GLint, value),                 Library, State)       \
+  CALL(glTexParameterf,  void, (GLenum, target, GLenum, name, GLfloat, value), Library, State)     \
   CALL(glDrawArrays,     void, (GLenum, mode, GLint, first, GLsizei, count), Library, ByHand)      \
   CALL(glTexImage2D,     void, (GLenum, target, GLint, level,                                      \
                                 GLint, internalFormat, GLsizei, width,                             \

@@ -35,7 +35,7 @@ int loadSound(const char*, unsigned, const char*) { return 0; }
 int playSound(const char*) { return 0; }
 void muteSound(bool) {}
 void pauseSound(bool) {}
-int loadImage(const char*, const char*) { return 0; }
+int loadImage(const char*, const std::vector<std::string>&) { return 0; }
 int bindTexture(const char*) { return 0; }
 std::string programFolder(const char*, std::string&) { return "."; }
 bool fileExists(const char*) { return false; }

@@ -144,7 +144,13 @@ int playSound(const char* name);
 void muteSound(bool muted);
 // Holds every sound where it is, or lets it go on from there.
 void pauseSound(bool paused);
-int loadImage(const char* name, const char* path);
+// An image's drawings as one texture under a name: levels holds their paths, the largest first
+// and the image itself last, each drawing half the width and height of the one before, so
+// that they are the texture's mipmap levels from 0 on, and no level smaller than the image's
+// is wanted. Returns -1, with a log line, when the image itself cannot be read. A larger
+// drawing that cannot be read or does not halve into the next is left out, with a log line,
+// and so is every drawing larger than it.
+int loadImage(const char* name, const std::vector<std::string>& levels);
 int bindTexture(const char* name);
 
 // The folder the running program's file is in. invokedAs is how it was started (argv[0]),

@@ -1,11 +1,10 @@
 // Sounds and images by name: their data paths are taken from the program's own folder (or
 // an installed copy's data folder) and the files handed to the platform to load. An image may
-// have larger drawings of itself beside it (NAME@2x.tga and NAME@4x.tga beside NAME.tga), for
-// pictures scaled up; binding the image binds the drawing nearest the picture's scale,
-// loading it the first time it is wanted.
-#include <cmath>
+// have larger drawings of itself beside it (NAME@2x.tga and NAME@4x.tga beside NAME.tga): they
+// and the image are one texture's levels, largest first, so whatever is drawn large is
+// filtered from a large drawing and whatever is drawn small from the image itself, at any
+// window size.
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -18,19 +17,9 @@ namespace {
 
 std::string programFolder;  // empty: not asked yet
 
-// The larger drawings an image may have, in pixels per pixel of the image itself.
+// The larger drawings an image may have, in pixels per pixel of the image itself: each twice
+// the one before, as a texture's levels are.
 constexpr int LargerScales[] = {2, 4};
-
-// A larger drawing that is there beside its image. It is loaded when a picture scaled up
-// first binds it: a window at the game's own size never needs it, and the largest is
-// megabytes of texture.
-struct LargerImage {
-  int scale = 0;
-  std::string path;
-  enum class State { Waiting, Loaded, Failed } state = State::Waiting;
-};
-// The larger drawings there are, by image name.
-std::unordered_map<std::string, std::vector<LargerImage>> largerImages;
 
 // NAME.EXT becomes NAME@2x.EXT: the file's extension stays last, where its tools look.
 std::string largerPath(const std::string& path, int scale) {
@@ -39,28 +28,6 @@ std::string largerPath(const std::string& path, int scale) {
   const bool extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
   const size_t at = extension ? dot : path.size();
   return path.substr(0, at) + "@" + std::to_string(scale) + "x" + path.substr(at);
-}
-
-// What the platform knows a larger drawing by.
-std::string largerName(const std::string& name, int scale) {
-  return name + "@" + std::to_string(scale) + "x";
-}
-
-// The drawing of an image nearest a picture scale, by ratio: a texture magnified or shrunk
-// by some factor blurs or thins alike whichever way. 1 at the game's own size.
-// Of the drawings that have not failed to load. Null for the image itself.
-LargerImage* nearestDrawing(std::vector<LargerImage>& larger, double scale) {
-  LargerImage* best = nullptr;
-  if (!(scale > 0.0)) return best;
-  double bestDistance = std::fabs(std::log(1.0 / scale));
-  for (LargerImage& candidate : larger) {
-    const double distance = std::fabs(std::log(candidate.scale / scale));
-    if (candidate.state != LargerImage::State::Failed && distance < bestDistance) {
-      best = &candidate;
-      bestDistance = distance;
-    }
-  }
-  return best;
 }
 
 // How long the root at the start of an absolute folder is: 1 for "/", 3 for a Windows drive's
@@ -93,8 +60,6 @@ std::string joinFolded(std::string folder, std::string text) {
 }  // namespace
 
 void setProgramFolder(const std::string& folder) { programFolder = folder; }
-
-void forgetLargerImages() { largerImages.clear(); }
 
 // Beside the program's folder first, as in a build tree (the program in bin/, its data in
 // folders beside bin/). Then the installed data folder, which the program gives relative to
@@ -151,31 +116,15 @@ int qeImgNew(const char* name, int flags, const char* path) {
   if (!name || !path || flags != 0) return -1;
   // From the folder the image itself came from, so the drawings always belong together.
   const std::string resolved = engine::resolveDataPath(path);
-  std::vector<engine::LargerImage>& larger = engine::largerImages[name];
-  larger.clear();
-  const int result = engine::platform::loadImage(name, resolved.c_str());
-  if (result != 0) return result;
+  // The larger drawings that are there, up to the first that is not: a texture's levels
+  // cannot skip one. Most images have none, which is no news.
+  std::vector<std::string> levels = {resolved};
   for (int scale : engine::LargerScales) {
-    // Most images have no larger drawings, which is no news.
     std::string file = engine::largerPath(resolved, scale);
-    if (engine::platform::fileExists(file.c_str())) larger.push_back({scale, std::move(file)});
+    if (!engine::platform::fileExists(file.c_str())) break;
+    levels.insert(levels.begin(), std::move(file));
   }
-  return result;
+  return engine::platform::loadImage(name, levels);
 }
 
-int qeTexBind(const char* name) {
-  if (!name) return engine::platform::bindTexture("");
-  const auto found = engine::largerImages.find(name);
-  if (found == engine::largerImages.end()) return engine::platform::bindTexture(name);
-  using State = engine::LargerImage::State;
-  engine::LargerImage* drawing = nullptr;
-  // One that will not load is named in the platform's log line once, and never tried again.
-  while ((drawing = engine::nearestDrawing(found->second, engine::pictureScale())) != nullptr &&
-         drawing->state == State::Waiting) {
-    const std::string larger = engine::largerName(name, drawing->scale);
-    const bool loaded = engine::platform::loadImage(larger.c_str(), drawing->path.c_str()) == 0;
-    drawing->state = loaded ? State::Loaded : State::Failed;
-  }
-  return engine::platform::bindTexture(
-      drawing == nullptr ? name : engine::largerName(name, drawing->scale).c_str());
-}
+int qeTexBind(const char* name) { return engine::platform::bindTexture(name ? name : ""); }

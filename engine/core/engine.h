@@ -176,8 +176,6 @@ const char* invocationName();
 std::string resolveDataPath(const char* path);
 // The folder the program runs from (the platform's answer, unless set); tests may set it.
 void setProgramFolder(const std::string& folder);
-// Forgets which images have larger drawings loaded (qeImgNew); for a fresh start.
-void forgetLargerImages();
 
 // The size the game asked for with qeWindowSize: the cameras' units.
 int logicalWidth();

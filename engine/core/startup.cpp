@@ -144,7 +144,6 @@ void resetCore() {
   controls::reset();
   memory::reset();
   setProgramFolder("");
-  forgetLargerImages();
 }
 
 // What the start-up set, as the rest of the core reads it.

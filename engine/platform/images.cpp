@@ -100,26 +100,65 @@ std::string tgaDamage(const unsigned char* bytes, size_t size) {
 }
 
 // stb hands rows top first, so texture t = 0 is the image's top row.
-GLuint upload(const unsigned char* pixels, int width, int height) {
+// Several levels are a mipmap chain, the largest first, each half the one before. A letter is
+// filtered linearly within one level, the one nearest the size it is drawn at
+// (GL_LINEAR_MIPMAP_NEAREST): drawn at exactly a drawing's size it is that drawing filtered as
+// a lone texture would be, and drawn between two sizes it comes from one sharp drawing rather
+// than a blend of two. GL_LINEAR_MIPMAP_LINEAR would blend the 1x and 2x drawings into the
+// bar's text, drawn at 1.06 times the image (3704 pixels of the play screen change), and leave
+// the title's edges a fifth greyer. Beyond the last level, the image itself, GL keeps to that
+// level, so no smaller one is needed.
+//
+// The bias moves the choice between two drawings a little towards the larger: the font's
+// wide letters drawn at 2.81 times its image (the title) are within a hundredth of a level of
+// halfway between the 2x and 4x drawings, where the texture unit's rounding would decide, and
+// its narrow ones in the bar at twice the picture's size as near to halfway between the 1x
+// and 2x; at -0.15 every letter of the game at 1x and 2x is more than 0.08 of a level from
+// halfway, so texture units whose logarithms are only near (llvmpipe's, a browser's GPU)
+// still choose alike.
+constexpr GLfloat MipmapLodBias = -0.15f;
+
+struct Level {
+  int width, height;
+  const unsigned char* rgba;
+};
+GLuint upload(const std::vector<Level>& levels) {
   GLint previous = 0;
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
   GLuint texture = 0;
   glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  const bool mipmapped = levels.size() > 1;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                  mipmapped ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  if (mipmapped) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels.size() - 1));
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, MipmapLodBias);
+  }
   // RGBA rows are whole words, so the default unpack alignment of 4 fits.
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  for (size_t level = 0; level < levels.size(); ++level) {
+    const Level& image = levels[level];
+    glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA, image.width, image.height, 0,
+                 GL_RGBA, GL_UNSIGNED_BYTE, image.rgba);
+  }
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
   return texture;
+}
+
+// Reads and decodes one image file; a null picture, with the reason, when it will not do.
+backend::DecodedImage readImage(const std::string& path, std::string& reason) {
+  std::vector<unsigned char> bytes;
+  if (!backend::readFile(path.c_str(), MaxImageBytes, bytes, reason)) return {};
+  return backend::decodeImage(bytes.data(), bytes.size(), maxTextureSide(), reason);
 }
 
 GLuint clearTextureForMissingNames() {
   if (clearTexture == 0) {
     const unsigned char clear[4] = {0, 0, 0, 0};
-    clearTexture = upload(clear, 1, 1);
+    clearTexture = upload({{1, 1, clear}});
   }
   return clearTexture;
 }
@@ -135,28 +174,44 @@ void backend::releaseImages(bool contextAlive) {
   clearTexture = 0;
 }
 
-int loadImage(const char* name, const char* path) {
-  if (name == nullptr || path == nullptr) {
+int loadImage(const char* name, const std::vector<std::string>& levels) {
+  if (name == nullptr || levels.empty()) {
     writeLog("image: cannot load an image without a name and a file");
     return -1;
   }
   if (!backend::windowAlive()) {
-    logLoadFailure(path, "no window");
+    logLoadFailure(levels.back().c_str(), "no window");
     return -1;
   }
   // A failed reload leaves the name unbound rather than showing the old picture.
   forget(name);
-  std::vector<unsigned char> bytes;
-  std::string reason;
-  backend::DecodedImage image;
-  if (backend::readFile(path, MaxImageBytes, bytes, reason)) {
-    image = backend::decodeImage(bytes.data(), bytes.size(), maxTextureSide(), reason);
+  // From the image itself up: each larger drawing must be twice the one below it.
+  std::vector<backend::DecodedImage> decoded;
+  for (size_t k = levels.size(); k-- > 0;) {
+    const std::string& path = levels[k];
+    std::string reason;
+    backend::DecodedImage image = readImage(path, reason);
+    if (image.rgba && !decoded.empty()) {
+      const backend::DecodedImage& below = decoded.back();
+      if (image.width != 2 * below.width || image.height != 2 * below.height) {
+        reason = std::to_string(image.width) + "x" + std::to_string(image.height) +
+                 " is not twice " + std::to_string(below.width) + "x" +
+                 std::to_string(below.height);
+        image = {};
+      }
+    }
+    if (!image.rgba) {
+      logLoadFailure(path.c_str(), reason);
+      if (decoded.empty()) return -1;
+      break;
+    }
+    decoded.push_back(std::move(image));
   }
-  if (!image.rgba) {
-    logLoadFailure(path, reason);
-    return -1;
+  std::vector<Level> chain;
+  for (auto image = decoded.rbegin(); image != decoded.rend(); ++image) {
+    chain.push_back({image->width, image->height, image->rgba.get()});
   }
-  textures[name] = upload(image.rgba.get(), image.width, image.height);
+  textures[name] = upload(chain);
   return 0;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "e2e/programRunner.h"
 
@@ -84,8 +85,43 @@ TEST(Screens, GameOverShowsItsTextOverTheDriftingRocks) {
   EXPECT_GT(census(p, {5, 65, 795, 595}).white, 4000 + 500) << "rocks besides the text";
 }
 
+// Of the pixels the large letters light, how many are grey, neither ink nor background: their
+// edges. The title's letters are drawn at 2.8 times the font image's size and GAME OVER's at
+// 3.8; filtered from the image itself they would be blurred, their edges three or four pixels
+// of grey (47% of the lit pixels of either); from the font's drawing four times as large they
+// are sharp (14% and 16%, GAME OVER's among the rocks' lines).
+TEST(Screens, TheLargeLettersHaveSharpEdges) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    Area letters;
+  } screens[] = {
+      {"the title", {"--frames", "10"}, {120, 30, 700, 250}},
+      {"GAME OVER",
+       {"--seed", "1", "--fixed-dt", "0.05", "--press", "4:start,6:thrust:100000", "--frames",
+        "900"},
+       {60, 90, 760, 260}},
+  };
+  for (const auto& screen : screens) {
+    SCOPED_TRACE(screen.name);
+    const Picture p = shoot(screen.args, "letters.png");
+    if (p.width != 800) continue;
+    int lit = 0, grey = 0;
+    for (int y = screen.letters.y0; y < screen.letters.y1; ++y) {
+      for (int x = screen.letters.x0; x < screen.letters.x1; ++x) {
+        const unsigned char level = p.at(x, y)[0];
+        lit += level >= 32;
+        grey += level >= 32 && level < 224;
+      }
+    }
+    ASSERT_GT(lit, 15000) << "the letters are there";
+    EXPECT_LT(static_cast<double>(grey) / lit, 0.2) << grey << " grey of " << lit << " lit";
+  }
+}
+
 // The README shows the play screen as its own command draws it; a change to the picture that
-// is meant must bring a new screenshot with it.
+// is meant must bring a new screenshot with it. It also holds the bar's text, drawn at about
+// the font image's own size, to the pixel.
 TEST(Screens, TheReadmesScreenshotIsThePlayScreenAsDrawnNow) {
   Picture p =
       shoot({"--seed", "1", "--fixed-dt", "0.0166667", "--press", "10:start", "--frames", "600"},

@@ -118,8 +118,10 @@ int playSound(const char* name) {
   return 0;
 }
 
-int loadImage(const char* name, const char* path) {
-  state().imagesLoaded.push_back(std::string(name) + "=" + path);
+int loadImage(const char* name, const std::vector<std::string>& levels) {
+  std::string loaded = std::string(name) + "=";
+  for (size_t k = 0; k < levels.size(); ++k) loaded += (k > 0 ? "," : "") + levels[k];
+  state().imagesLoaded.push_back(loaded);
   auto found = state().imageLoadResult.find(name);
   return found == state().imageLoadResult.end() ? 0 : found->second;
 }

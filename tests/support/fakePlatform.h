@@ -46,7 +46,7 @@ struct State {
   std::vector<std::string> soundsPlayed;
   bool muted = false;
   bool soundPaused = false;
-  std::vector<std::string> imagesLoaded;       // "name=path"
+  std::vector<std::string> imagesLoaded;       // "name=path" or "name=largest,...,path"
   std::map<std::string, int> imageLoadResult;  // default 0
   std::vector<std::string> texturesBound;
   std::vector<std::string> log;

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <array>
+#include <cstdint>
 #include <initializer_list>
 
 #include "engine/glCalls.h"
@@ -174,6 +175,26 @@ void glCopyTexImage2D(GLenum, GLint, GLenum, GLint x, GLint y, GLsizei width, GL
                       GLint) {
   record("glCopyTexImage2D", {static_cast<double>(x), static_cast<double>(y),
                               static_cast<double>(width), static_cast<double>(height)});
+}
+
+// The platform's images (engine/platform/images.cpp), for the tests that link it: each level
+// handed over, with its first texel (RGBA from the most significant byte down) to tell which
+// picture it was.
+void glTexImage2D(GLenum, GLint level, GLint internalFormat, GLsizei width, GLsizei height,
+                  GLint border, GLenum format, GLenum type, const void* pixels) {
+  const auto* texel = static_cast<const unsigned char*>(pixels);
+  const double first = texel == nullptr ? -1.0
+                                        : static_cast<double>((uint32_t{texel[0]} << 24) |
+                                                              (uint32_t{texel[1]} << 16) |
+                                                              (uint32_t{texel[2]} << 8) | texel[3]);
+  record("glTexImage2D",
+         {static_cast<double>(level), static_cast<double>(width), static_cast<double>(height),
+          static_cast<double>(internalFormat), static_cast<double>(border),
+          static_cast<double>(format), static_cast<double>(type), first});
+}
+
+void glTexParameterf(GLenum target, GLenum name, GLfloat value) {
+  record("glTexParameterf", {static_cast<double>(target), static_cast<double>(name), value});
 }
 
 }  // extern "C"

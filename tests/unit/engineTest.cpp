@@ -13,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/qe.h"
@@ -855,41 +856,24 @@ TEST_F(Engine, LinesWidenWithThePictureWithinTheDriversRange) {
   }
 }
 
-// An image with larger drawings beside it binds the one nearest the picture's scale, by
-// ratio; at the game's own size always the image itself. A drawing loads the first time it
-// is wanted, and only then; drawings that are not there are skipped without a word, and one
-// that does not load is never bound (nor tried again).
-TEST_F(Engine, ImagesBindTheirDrawingNearestThePicturesScale) {
+// An image with larger drawings beside it is handed to the platform as one texture's levels,
+// the largest first and the image itself last; a drawing that is not there ends the chain, as
+// levels cannot skip one. The name binds the same texture at every window size: which level
+// a letter is filtered from is the texture unit's choice, by the size it is drawn at.
+TEST_F(Engine, ImagesAreOneTextureWhoseLevelsAreTheirDrawings) {
   namespace fs = std::filesystem;
   std::string made = testing::TempDir() + "engine-images-XXXXXX";
   ASSERT_NE(mkdtemp(made.data()), nullptr);
   const fs::path folder = made;
-  fs::create_directories(folder / "img");
-  struct Size {
-    int width;
-    int height;
-    const char* bound;
-  };
   const struct {
     const char* name;
-    std::vector<const char*> files;  // beside img/f.tga
-    const char* failing;             // a drawing that is there but does not load
-    std::vector<Size> sizes;
+    std::vector<const char*> files;   // beside img/f.tga
+    std::vector<const char*> levels;  // in img/, as handed to the platform
   } cases[] = {
-      {"both",
-       {"f@2x.tga", "f@4x.tga"},
-       nullptr,
-       {{800, 600, "f"},
-        {1000, 700, "f"},      // 1.17
-        {1200, 900, "f@2x"},   // 1.5: nearer 2 than 1 by ratio
-        {1920, 1080, "f@2x"},  // 1.8, letterboxed
-        {1600, 1200, "f@2x"},
-        {2560, 1600, "f@2x"},  // 2.67
-        {3000, 2250, "f@4x"},  // 3.75
-        {6400, 4800, "f@4x"}}},
-      {"only 4x", {"f@4x.tga"}, nullptr, {{1600, 1200, "f"}, {2000, 1500, "f@4x"}}},
-      {"none", {}, nullptr, {{3200, 2400, "f"}}},
-      {"2x damaged", {"f@2x.tga", "f@4x.tga"}, "f@2x", {{1600, 1200, "f"}, {3200, 2400, "f@4x"}}},
+      {"both", {"f@2x.tga", "f@4x.tga"}, {"f@4x.tga", "f@2x.tga", "f.tga"}},
+      {"only 2x", {"f@2x.tga"}, {"f@2x.tga", "f.tga"}},
+      {"only 4x", {"f@4x.tga"}, {"f.tga"}},
+      {"none", {}, {"f.tga"}},
   };
   for (const auto& c : cases) {
     engine::resetCore();
@@ -900,43 +884,31 @@ TEST_F(Engine, ImagesBindTheirDrawingNearestThePicturesScale) {
     fs::create_directories(folder / "img");
     std::ofstream(folder / "img/f.tga") << "TGA";
     for (const char* file : c.files) std::ofstream(folder / "img" / file) << "TGA";
-    if (c.failing) fakeplatform::state().imageLoadResult[c.failing] = -1;
     ASSERT_EQ(qeImgNew("f", 0, "../img/f.tga"), 0) << c.name;
-    ASSERT_EQ(fakeplatform::state().imagesLoaded.size(), 1u) << c.name << ": larger ones wait";
-    EXPECT_EQ(fakeplatform::state().imagesLoaded[0], "f=" + (folder / "img/f.tga").string());
+    std::string expected = "f=";
+    for (const char* level : c.levels) {
+      expected += (expected.size() > 2 ? "," : "") + (folder / "img" / level).string();
+    }
+    EXPECT_EQ(fakeplatform::state().imagesLoaded, std::vector<std::string>{expected}) << c.name;
     EXPECT_TRUE(fakeplatform::state().log.empty()) << c.name;
-    for (const Size& size : c.sizes) {
-      fakeplatform::state().width = size.width;
-      fakeplatform::state().height = size.height;
+    for (const auto& [width, height] : {std::pair{800, 600}, {1600, 1200}, {3200, 2400}}) {
+      fakeplatform::state().width = width;
+      fakeplatform::state().height = height;
       fakeplatform::state().texturesBound.clear();
       engine::runFrame(0.0);
       qeTexBind("f");
-      EXPECT_EQ(fakeplatform::state().texturesBound, std::vector<std::string>{size.bound})
-          << c.name << " at " << size.width << "x" << size.height;
+      EXPECT_EQ(fakeplatform::state().texturesBound, std::vector<std::string>{"f"})
+          << c.name << " at " << width << "x" << height;
     }
-    // Each drawing wanted was loaded once, from beside the image; none that was not wanted.
-    std::vector<std::string> loaded = fakeplatform::state().imagesLoaded;
-    std::vector<std::string> expected = {"f=" + (folder / "img/f.tga").string()};
-    for (const char* file : c.files) {
-      const std::string drawing = std::string(file).substr(0, std::string(file).find('.'));
-      bool wanted = c.failing != nullptr && drawing == c.failing;
-      for (const Size& size : c.sizes) wanted = wanted || drawing == size.bound;
-      if (wanted) expected.push_back(drawing + "=" + (folder / "img" / file).string());
-    }
-    std::sort(loaded.begin() + 1, loaded.end());
-    EXPECT_EQ(loaded, expected) << c.name;
+    EXPECT_EQ(fakeplatform::state().imagesLoaded.size(), 1u) << c.name << ": loaded once";
   }
-  // An image that does not load has no drawings to bind either.
+  // An image that does not load binds its name all the same: the platform's clear texture.
   engine::resetCore();
   fakeplatform::reset();
   qeWindowSize(800, 600);
   engine::setProgramFolder((folder / "bin").string());
   fakeplatform::state().imageLoadResult["f"] = -1;
   EXPECT_EQ(qeImgNew("f", 0, "../img/f.tga"), -1);
-  EXPECT_EQ(fakeplatform::state().imagesLoaded.size(), 1u);
-  fakeplatform::state().width = 1600;
-  fakeplatform::state().height = 1200;
-  engine::runFrame(0.0);
   qeTexBind("f");
   EXPECT_EQ(fakeplatform::state().texturesBound, std::vector<std::string>{"f"});
   fs::remove_all(folder);

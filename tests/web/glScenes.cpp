@@ -355,6 +355,82 @@ void drawText(GLuint texture) {
   bitmapCamera();
 }
 
+// A mipmapped texture as the font's: three drawings of one picture, each half the one before,
+// as its levels 0 to 2 and no further (GL_TEXTURE_MAX_LEVEL), filtered from the level nearest
+// the size drawn, a little biased towards the larger, as engine/platform/images.cpp makes them.
+// Each level in a colour of its own, so a level taken wrongly shows at once.
+GLuint makeLevels() {
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 2);
+  glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, -0.15f);
+  const unsigned char colours[3][3] = {{255, 120, 90}, {110, 255, 120}, {100, 160, 255}};
+  for (int level = 0; level < 3; ++level) {
+    const int side = 64 >> level;
+    const float texel = static_cast<float>(1 << level);  // in texels of level 0
+    std::vector<unsigned char> pixels(static_cast<size_t>(side * side * 4));
+    for (int y = 0; y < side; ++y) {
+      for (int x = 0; x < side; ++x) {
+        const auto i = static_cast<size_t>((y * side + x) * 4);
+        // A ring and a bar, their edges a texel of level 0 soft.
+        const float u = (static_cast<float>(x) + 0.5f) * texel - 32.0f,
+                    v = (static_cast<float>(y) + 0.5f) * texel - 32.0f;
+        const float ring = std::fabs(std::sqrt(u * u + v * v) - 20.0f) - 4.0f;
+        const float bar = std::fabs(u - v * 0.3f) - 3.0f;
+        const float alpha = std::fmax(0.0f, std::fmin(1.0f, 0.5f - std::fmin(ring, bar) / texel));
+        for (size_t c = 0; c < 3; ++c) pixels[i + c] = colours[level][c];
+        pixels[i + 3] = static_cast<unsigned char>(std::lround(alpha * 255.0f));
+      }
+    }
+    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 pixels.data());
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return texture;
+}
+
+// The mipmapped texture drawn as text is, at sizes (in pixels of the game's picture, at 800x600)
+// from below its last level's to above its first's: each comes from one level (the smallest
+// from the last, which holds), clear of halfway between two at both of the scenes' scales.
+void drawLevels(GLuint) {
+  drawLines();
+  const GLuint texture = makeLevels();
+  glPolygonMode(GL_FRONT, GL_FILL);
+  glEnable(GL_TEXTURE_2D);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glColor4ub(255, 255, 255, 255);
+  const float sides[][2] = {{6, 6},   {10, 10}, {16, 16},   {22, 22},      {30, 15},
+                            {45, 45}, {64, 64}, {100, 100}, {45.3f, 44.7f}};
+  float left = 20.25f;
+  const float top = 40.4f;
+  glBegin(GL_QUADS);
+  for (const auto& side : sides) {
+    const float w = side[0], h = side[1];
+    glTexCoord2f(0, 0);
+    glVertex3f(left, top, 0.0f);
+    glTexCoord2f(0, 1);
+    glVertex3f(left, top + h, 0.0f);
+    glTexCoord2f(1, 1);
+    glVertex3f(left + w, top + h, 0.0f);
+    glTexCoord2f(1, 0);
+    glVertex3f(left + w, top, 0.0f);
+    left += w + 8.0f;
+  }
+  glEnd();
+  glDisable(GL_BLEND);
+  glDisable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glDeleteTextures(1, &texture);
+}
+
 // The pause screen: the frame kept in a texture, drawn back over the whole window dimmed under
 // a sign, all within glPushAttrib and glPopAttrib; then more drawn in the state put back.
 void drawPaused(GLuint texture) {
@@ -519,6 +595,7 @@ const Scene Scenes[] = {
     {"polygons", [](GLuint) { drawPolygons(); }},
     {"spheres", [](GLuint) { drawSpheres(); }},
     {"text", drawText},
+    {"levels", drawLevels},
     {"paused", drawPaused},
     {"large", [](GLuint) { drawLarge(); }},
 };
@@ -636,7 +713,7 @@ struct Tolerance {
   int maxStep;             // the largest difference in any channel, of 255
   double maxShareChanged;  // the share of the picture's pixels that may differ at all
 };
-constexpr Tolerance Tolerances[] = {{"text", 2, 0.05}};
+constexpr Tolerance Tolerances[] = {{"text", 2, 0.05}, {"levels", 2, 0.05}};
 
 bool readFile(const std::string& path, std::vector<unsigned char>& bytes) {
   std::FILE* file = std::fopen(path.c_str(), "rb");

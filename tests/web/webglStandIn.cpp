@@ -49,11 +49,18 @@ int windowsMade = 0;
 webglStandIn::Drawn drawn;
 int nextWidth = 300, nextHeight = 300;  // GLUT's default
 
-struct Texture {
+struct Level {
   int width = 0, height = 0;
   std::vector<float> texels;  // RGBA, 0 to 1, rows bottom first
+};
+struct Texture {
+  std::vector<Level> levels;  // from level 0 on
   GLint minFilter = GL_NEAREST_MIPMAP_LINEAR, magFilter = GL_LINEAR;
   GLint wrapS = GL_REPEAT, wrapT = GL_REPEAT;
+  Level& level(GLint n) {
+    if (levels.size() <= static_cast<size_t>(n)) levels.resize(static_cast<size_t>(n) + 1);
+    return levels[static_cast<size_t>(n)];
+  }
 };
 std::map<GLuint, Texture> textures;
 GLuint nextTexture = 1;
@@ -86,22 +93,16 @@ GLubyte toByte(float value) {
 }
 
 // A texel, clamped to the edge as the scenes' textures are.
-Colour texel(const Texture& t, int i, int j) {
+Colour texel(const Level& t, int i, int j) {
   i = std::clamp(i, 0, t.width - 1);
   j = std::clamp(j, 0, t.height - 1);
   const float* p = &t.texels[offset(i, j, t.width)];
   return {p[0], p[1], p[2], p[3]};
 }
 
-Colour sample(const Texture& t, float s, float r) {
-  if (t.wrapS != GL_CLAMP_TO_EDGE || t.wrapT != GL_CLAMP_TO_EDGE) {
-    refuse("a texture that does not clamp to its edge");
-  }
-  if (t.minFilter != t.magFilter || (t.magFilter != GL_LINEAR && t.magFilter != GL_NEAREST)) {
-    refuse("a texture filtered otherwise than by GL_LINEAR or GL_NEAREST alone");
-  }
+Colour filter(const Level& t, GLint how, float s, float r) {
   const float u = s * static_cast<float>(t.width), v = r * static_cast<float>(t.height);
-  if (t.magFilter == GL_NEAREST) {
+  if (how == GL_NEAREST) {
     return texel(t, static_cast<int>(std::floor(u)), static_cast<int>(std::floor(v)));
   }
   const float i = std::floor(u - 0.5f), j = std::floor(v - 0.5f);
@@ -115,6 +116,43 @@ Colour sample(const Texture& t, float s, float r) {
         (1 - a) * (1 - b) * c00[k] + a * (1 - b) * c10[k] + (1 - a) * b * c01[k] + a * b * c11[k];
   }
   return c;
+}
+
+// Whether a mipmapped texture has every level WebGL 1 wants, each half the one before down to
+// 1x1; without them WebGL samples it as black.
+bool complete(const Texture& t) {
+  for (size_t k = 1; k < t.levels.size(); ++k) {
+    const Level &above = t.levels[k - 1], &level = t.levels[k];
+    if (level.width != std::max(above.width / 2, 1) ||
+        level.height != std::max(above.height / 2, 1)) {
+      return false;
+    }
+  }
+  return !t.levels.empty() && t.levels.back().width == 1 && t.levels.back().height == 1;
+}
+
+// As glDraw.cpp's shader samples: at `lambda`, the level of detail the GPU takes from the
+// footprint, biased by what the shader adds (the texture's bias, held to its last level).
+Colour sample(const Texture& t, float s, float r, float lambda) {
+  if (t.wrapS != GL_CLAMP_TO_EDGE || t.wrapT != GL_CLAMP_TO_EDGE) {
+    refuse("a texture that does not clamp to its edge");
+  }
+  if (t.magFilter != GL_LINEAR && t.magFilter != GL_NEAREST) {
+    refuse("a texture magnified otherwise than by GL_LINEAR or GL_NEAREST");
+  }
+  if (t.minFilter == t.magFilter) return filter(t.levels[0], t.magFilter, s, r);
+  if (t.minFilter != GL_LINEAR_MIPMAP_NEAREST || t.magFilter != GL_LINEAR) {
+    refuse(
+        "a texture filtered otherwise than by GL_LINEAR, GL_NEAREST or GL_LINEAR_MIPMAP_NEAREST");
+  }
+  if (!complete(t)) refuse("a mipmapped texture without its levels down to 1x1");
+  const auto& held = engine::web::gl::sampling(window.state.texture2DBinding);
+  const float lod = lambda + std::min(held.lodBias, static_cast<float>(held.maxLevel) - lambda);
+  // GL's choice of the level nearest: the first up to half a level, then by rounding.
+  const size_t level =
+      lod <= 0.5f ? 0
+                  : std::min(t.levels.size() - 1, static_cast<size_t>(std::ceil(lod + 0.5f) - 1));
+  return filter(t.levels[level], GL_LINEAR, s, r);
 }
 
 float factor(GLenum f, const Colour& source) {
@@ -133,10 +171,10 @@ float factor(GLenum f, const Colour& source) {
 }
 
 // A fragment's colour, as glDraw.cpp's fragment shader makes it, blended into the pixel.
-void shade(int x, int y, Colour colour, const std::array<float, 2>& texCoord) {
+void shade(int x, int y, Colour colour, const std::array<float, 2>& texCoord, float lambda) {
   const Attributes& s = window.state;
   if (s.texture2D && s.texture2DBinding != 0) {
-    const Colour t = sample(bound(), texCoord[0], texCoord[1]);
+    const Colour t = sample(bound(), texCoord[0], texCoord[1], lambda);
     for (size_t k = 0; k < 4; ++k) {
       const float c = s.textureEnvMode == GL_REPLACE ? t[k] : colour[k] * t[k];
       colour[k] = std::floor(c * 255.0f + 0.5f) / 255.0f;
@@ -266,12 +304,37 @@ void fillQuad(const DrawVertex* v) {
       const double bSide = (c.x - a.x) * (b.y - a.y) - (c.y - a.y) * (b.x - a.x);
       const auto& t = corners[(side > 0) == (bSide > 0) ? 0 : 1];
       const OnWindow p0 = onWindow(*t[0]), p1 = onWindow(*t[1]), p2 = onWindow(*t[2]);
-      const double area = (p1.x - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (p1.y - p0.y);
-      const double l1 = ((px - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (py - p0.y)) / area;
-      const double l2 = ((p1.x - p0.x) * (py - p0.y) - (px - p0.x) * (p1.y - p0.y)) / area;
-      // With perspective: each corner's weight over its w.
-      const double weights[3] = {(1 - l1 - l2) / p0.w, l1 / p1.w, l2 / p2.w};
+      // With perspective: each corner's weight over its w, at a point of the triangle's plane.
+      const auto weightsAt = [&](double qx, double qy) {
+        const double area = (p1.x - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (p1.y - p0.y);
+        const double l1 = ((qx - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (qy - p0.y)) / area;
+        const double l2 = ((p1.x - p0.x) * (qy - p0.y) - (qx - p0.x) * (p1.y - p0.y)) / area;
+        return std::array<double, 3>{(1 - l1 - l2) / p0.w, l1 / p1.w, l2 / p2.w};
+      };
+      const std::array<double, 3> weights = weightsAt(px, py);
       const double sum = weights[0] + weights[1] + weights[2];
+      // The level of detail, from the texture coordinates a pixel across and a pixel up, in
+      // texels of level 0, as a GPU takes it from a quad of fragments.
+      const auto texelsAt = [&](double qx, double qy) {
+        const std::array<double, 3> w = weightsAt(qx, qy);
+        const double all = w[0] + w[1] + w[2];
+        std::array<double, 2> at = {0, 0};
+        for (size_t k = 0; k < 3; ++k) {
+          for (size_t i = 0; i < 2; ++i) at[i] += w[k] / all * t[k]->texCoord[i];
+        }
+        return at;
+      };
+      float lambda = 0.0f;
+      const auto found = textures.find(window.state.texture2DBinding);
+      if (found != textures.end() && !found->second.levels.empty()) {
+        const Level& base = found->second.levels[0];
+        const std::array<double, 2> here = texelsAt(px, py), across = texelsAt(px + 1, py),
+                                    up = texelsAt(px, py + 1);
+        const double rho = std::max(
+            std::hypot((across[0] - here[0]) * base.width, (across[1] - here[1]) * base.height),
+            std::hypot((up[0] - here[0]) * base.width, (up[1] - here[1]) * base.height));
+        lambda = static_cast<float>(std::log2(rho));
+      }
       Colour colour = {0, 0, 0, 0};
       std::array<float, 2> texCoord = {0, 0};
       std::array<float, 4> box = {0, 0, 0, 0};
@@ -290,7 +353,7 @@ void fillQuad(const DrawVertex* v) {
         if (!kept(x, y, box, edges)) continue;
         if (margin < 1.0 / 8.0) refuse("a pixel kept on the edge of the quad the GPU covers");
       }
-      shade(x, y, colour, texCoord);
+      shade(x, y, colour, texCoord, lambda);
     }
   }
 }
@@ -341,6 +404,49 @@ void deleteTextures(GLsizei count, const GLuint* names) {
   for (GLsizei i = 0; i < count; ++i) textures.erase(names[i]);
 }
 
+void texParameteri(GLenum name, GLint value) {
+  Texture& t = bound();
+  switch (name) {
+    case GL_TEXTURE_MIN_FILTER:
+      t.minFilter = value;
+      return;
+    case GL_TEXTURE_MAG_FILTER:
+      t.magFilter = value;
+      return;
+    case GL_TEXTURE_WRAP_S:
+      t.wrapS = value;
+      return;
+    case GL_TEXTURE_WRAP_T:
+      t.wrapT = value;
+      return;
+    default:
+      refuse("a texture parameter WebGL 1 lacks, or that it does not stand in for");
+  }
+}
+
+void texImage2D(GLint level, GLint, GLsizei width, GLsizei height, GLenum format, GLenum type,
+                const void* pixels) {
+  if (level < 0 || type != GL_UNSIGNED_BYTE || (format != GL_RGBA && format != GL_RGB) ||
+      width <= 0 || height <= 0) {
+    refuse("a texture image it does not stand in for");
+  }
+  Level& t = bound().level(level);
+  t.width = width;
+  t.height = height;
+  const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+  t.texels.assign(count * 4, 1.0f);
+  const size_t channels = format == GL_RGBA ? 4 : 3;
+  const auto* in = static_cast<const GLubyte*>(pixels);
+  if (format == GL_RGB && (static_cast<size_t>(width) * 3) % 4 != 0) {
+    refuse("RGB rows that GL_UNPACK_ALIGNMENT pads");
+  }
+  for (size_t i = 0; i < count; ++i) {
+    for (size_t k = 0; k < channels; ++k) {
+      t.texels[i * 4 + k] = static_cast<float>(in[i * channels + k]) / 255.0f;
+    }
+  }
+}
+
 void getFloatv(GLenum, GLfloat*) { refuse("a float query the module does not answer itself"); }
 
 void getIntegerv(GLenum name, GLint* values) {
@@ -374,6 +480,26 @@ void readPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, 
     const size_t from = offset(x, y + j, window.width);
     std::copy_n(window.pixels.begin() + static_cast<std::ptrdiff_t>(from), row,
                 out + static_cast<size_t>(j) * row);
+  }
+}
+
+void copyTexImage2D(GLint level, GLint x, GLint y, GLsizei width, GLsizei height) {
+  if (level != 0 || x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > window.width ||
+      y + height > window.height) {
+    refuse("a texture copied otherwise than from within the window");
+  }
+  Level& t = bound().level(0);
+  t.width = width;
+  t.height = height;
+  t.texels.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 1.0f);
+  for (GLint j = 0; j < height; ++j) {
+    for (GLint i = 0; i < width; ++i) {
+      const size_t from = offset(x + i, y + j, window.width), to = offset(i, j, width);
+      // The window has no alpha: the copy's is 1.
+      for (size_t k = 0; k < 3; ++k) {
+        t.texels[to + k] = static_cast<float>(window.pixels[from + k]) / 255.0f;
+      }
+    }
   }
 }
 
@@ -417,71 +543,6 @@ void glGenTextures(GLsizei count, GLuint* names) {
   for (GLsizei i = 0; i < count; ++i) {
     names[i] = nextTexture++;
     textures[names[i]] = Texture{};
-  }
-}
-
-void glTexParameteri(GLenum target, GLenum name, GLint value) {
-  if (target != GL_TEXTURE_2D) refuse("a texture target but GL_TEXTURE_2D");
-  Texture& t = bound();
-  switch (name) {
-    case GL_TEXTURE_MIN_FILTER:
-      t.minFilter = value;
-      return;
-    case GL_TEXTURE_MAG_FILTER:
-      t.magFilter = value;
-      return;
-    case GL_TEXTURE_WRAP_S:
-      t.wrapS = value;
-      return;
-    case GL_TEXTURE_WRAP_T:
-      t.wrapT = value;
-      return;
-    default:
-      refuse("a texture parameter it does not stand in for");
-  }
-}
-
-void glTexImage2D(GLenum target, GLint level, GLint, GLsizei width, GLsizei height, GLint border,
-                  GLenum format, GLenum type, const void* pixels) {
-  if (target != GL_TEXTURE_2D || level != 0 || border != 0 || type != GL_UNSIGNED_BYTE ||
-      (format != GL_RGBA && format != GL_RGB) || width <= 0 || height <= 0) {
-    refuse("a texture image it does not stand in for");
-  }
-  Texture& t = bound();
-  t.width = width;
-  t.height = height;
-  const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-  t.texels.assign(count * 4, 1.0f);
-  const size_t channels = format == GL_RGBA ? 4 : 3;
-  const auto* in = static_cast<const GLubyte*>(pixels);
-  if (format == GL_RGB && (static_cast<size_t>(width) * 3) % 4 != 0) {
-    refuse("RGB rows that GL_UNPACK_ALIGNMENT pads");
-  }
-  for (size_t i = 0; i < count; ++i) {
-    for (size_t k = 0; k < channels; ++k) {
-      t.texels[i * 4 + k] = static_cast<float>(in[i * channels + k]) / 255.0f;
-    }
-  }
-}
-
-void glCopyTexImage2D(GLenum target, GLint level, GLenum, GLint x, GLint y, GLsizei width,
-                      GLsizei height, GLint border) {
-  if (target != GL_TEXTURE_2D || level != 0 || border != 0 || x < 0 || y < 0 || width <= 0 ||
-      height <= 0 || x + width > window.width || y + height > window.height) {
-    refuse("a texture copied otherwise than from within the window");
-  }
-  Texture& t = bound();
-  t.width = width;
-  t.height = height;
-  t.texels.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 1.0f);
-  for (GLint j = 0; j < height; ++j) {
-    for (GLint i = 0; i < width; ++i) {
-      const size_t from = offset(x + i, y + j, window.width), to = offset(i, j, width);
-      // The window has no alpha: the copy's is 1.
-      for (size_t k = 0; k < 3; ++k) {
-        t.texels[to + k] = static_cast<float>(window.pixels[from + k]) / 255.0f;
-      }
-    }
   }
 }
 

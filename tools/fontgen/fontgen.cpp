@@ -1,9 +1,10 @@
 // Draws the game's bitmap font from its stroke paths (glyphs.h) and writes the things the
 // game is built with: the font image, a 256 x 512 run-length encoded 32-bit TGA that is white
 // everywhere with the ink coverage in alpha; the same face drawn at 2 and 4 times that size on
-// the same layout (512 x 1024 and 1024 x 2048), beside it as NAME@2x.tga and NAME@4x.tga, for
-// pictures scaled up; and a C++ source holding the glyph tables that say where each glyph lies
-// in those images, as fractions of the image, so the one table fits them all.
+// the same layout (512 x 1024 and 1024 x 2048), beside it as NAME@2x.tga and NAME@4x.tga, the
+// texture's larger mipmap levels, for letters drawn larger than the image; and a C++ source holding
+// the glyph tables that say where each glyph lies in those images, as fractions of the image, so
+// the one table fits them all.
 //
 // Usage: fontgen OUT_TGA OUT_CPP
 //

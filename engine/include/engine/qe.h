@@ -125,7 +125,9 @@ int qeSndPlay(const char* name);
 
 // --- Images ---------------------------------------------------------------------------
 
-// Loads a TGA or PNG file as an RGBA texture under a name.
+// Loads a TGA or PNG file as an RGBA texture under a name. Drawings of it twice and four times
+// as large beside it (NAME@2x.EXT, NAME@4x.EXT) become the texture's larger mipmap levels, so
+// whatever is drawn larger than the image is filtered from the nearest larger drawing.
 // Returns 0, or -1 when it cannot be read (a log line names the file). flags must be 0.
 int qeImgNew(const char* name, int flags, const char* path);
 // Binds the named texture for 2-D texturing. An unknown name (an image that failed to load)

@@ -1,8 +1,9 @@
 // The GL calls the game and the engine make (engine/glCalls.h), for the browser: the entry
 // points and the state of fixed-function GL 1.x (the capabilities, the matrix stacks, the
 // attribute stack, the queries). These are the real GL names, defined here in C++, so they take
-// the place of emscripten's own; the calls WebGL has as they are (glTexImage2D, glGenTextures,
-// ...) stay emscripten's, and what is shadowed here still behaves for them.
+// the place of emscripten's own; the calls WebGL has as they are (glGenTextures, ...) stay
+// emscripten's, and what is shadowed here still behaves for them. A texture's parameters and
+// pictures pass through here, for what WebGL 1 lacks of mipmaps (glState.h).
 //
 // Between glBegin and glEnd the vertices are only kept; glEnd hands them to glPrimitives.cpp,
 // which draws them. Nothing here talks to WebGL but through glDraw.cpp.
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/platform.h"
@@ -37,6 +39,40 @@ std::vector<Saved> attribStack;
 bool building = false;
 GLenum buildingMode = GL_POINTS;
 std::vector<Input> inputs;
+
+// The textures' sampling, by name, for the textures GL has been told more of than its defaults.
+std::unordered_map<GLuint, Sampling> samplings;
+
+// The levels after `level` down to 1x1, each texel the average of the four of the level before
+// it (of one or two at a side of one texel), as WebGL 1 samples a mipmapped texture only with
+// them all. RGBA bytes, rows top first.
+void completeChain(GLint level, GLsizei width, GLsizei height, const GLubyte* pixels) {
+  auto wide = static_cast<size_t>(width), high = static_cast<size_t>(height);
+  std::vector<GLubyte> above(pixels, pixels + wide * high * 4);
+  while (wide > 1 || high > 1) {
+    const size_t w = std::max<size_t>(wide / 2, 1), h = std::max<size_t>(high / 2, 1);
+    std::vector<GLubyte> next(w * h * 4);
+    for (size_t y = 0; y < h; ++y) {
+      for (size_t x = 0; x < w; ++x) {
+        for (size_t c = 0; c < 4; ++c) {
+          unsigned sum = 0, count = 0;
+          for (size_t j = 2 * y; j < std::min(2 * y + 2, high); ++j) {
+            for (size_t i = 2 * x; i < std::min(2 * x + 2, wide); ++i) {
+              sum += above[(j * wide + i) * 4 + c];
+              ++count;
+            }
+          }
+          next[(y * w + x) * 4 + c] = static_cast<GLubyte>((sum + count / 2) / count);
+        }
+      }
+    }
+    draw::texImage2D(++level, GL_RGBA, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_RGBA,
+                     GL_UNSIGNED_BYTE, next.data());
+    above = std::move(next);
+    wide = w;
+    high = h;
+  }
+}
 
 std::vector<Matrix>& currentStack() {
   switch (state.matrixMode) {
@@ -146,6 +182,12 @@ Matrix multiply(const Matrix& a, const Matrix& b) {
 
 void adoptContext() {
   if (!viewportSet) draw::getIntegerv(GL_VIEWPORT, state.viewport.data());
+}
+
+const Sampling& sampling(GLuint texture) {
+  static const Sampling Defaults;
+  const auto found = samplings.find(texture);
+  return found == samplings.end() ? Defaults : found->second;
 }
 
 void logOnce(const char* message) {
@@ -354,8 +396,55 @@ void glDeleteTextures(GLsizei count, const GLuint* textures) {
   // A texture deleted while bound leaves the binding at 0, as GL does.
   for (GLsizei i = 0; i < count; ++i) {
     if (textures[i] == state.texture2DBinding) state.texture2DBinding = 0;
+    samplings.erase(textures[i]);
   }
   draw::deleteTextures(count, textures);
+}
+
+void glTexParameteri(GLenum target, GLenum name, GLint value) {
+  if (target != GL_TEXTURE_2D) return;
+  primitives::flush();
+  Sampling& s = samplings[state.texture2DBinding];
+  switch (name) {
+    case GL_TEXTURE_MAX_LEVEL:
+      s.maxLevel = std::max(value, 0);
+      return;
+    case GL_TEXTURE_LOD_BIAS:
+      s.lodBias = static_cast<GLfloat>(value);
+      return;
+    case GL_TEXTURE_MIN_FILTER:
+      s.mipmapped = value != GL_NEAREST && value != GL_LINEAR;
+      break;
+    default:
+      break;
+  }
+  draw::texParameteri(name, value);
+}
+
+void glTexParameterf(GLenum target, GLenum name, GLfloat value) {
+  if (target == GL_TEXTURE_2D && name == GL_TEXTURE_LOD_BIAS) {
+    primitives::flush();
+    samplings[state.texture2DBinding].lodBias = value;
+    return;
+  }
+  glTexParameteri(target, name, static_cast<GLint>(value));
+}
+
+// The last level a mipmapped texture is given brings the levels below it that WebGL 1 needs,
+// once GL_TEXTURE_MAX_LEVEL has said which is the last.
+void glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height,
+                  GLint border, GLenum format, GLenum type, const void* pixels) {
+  if (target != GL_TEXTURE_2D || border != 0) return;
+  primitives::flush();
+  Sampling& s = samplings[state.texture2DBinding];
+  if (level == 0) {
+    s.width = width;
+    s.height = height;
+  }
+  draw::texImage2D(level, internalFormat, width, height, format, type, pixels);
+  if (level == s.maxLevel && format == GL_RGBA && type == GL_UNSIGNED_BYTE && pixels != nullptr) {
+    completeChain(level, width, height, static_cast<const GLubyte*>(pixels));
+  }
 }
 
 void glGetFloatv(GLenum name, GLfloat* values) {
@@ -464,6 +553,15 @@ void glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format
       std::memcpy(out + row * stride + 3 * i, rgba.data() + (row * w + i) * 4, 3);
     }
   }
+}
+
+// The picture as drawn so far, with what waits, copied into the texture bound (as RGB: the
+// window has no alpha).
+void glCopyTexImage2D(GLenum target, GLint level, GLenum, GLint x, GLint y, GLsizei width,
+                      GLsizei height, GLint border) {
+  if (target != GL_TEXTURE_2D || border != 0) return;
+  primitives::flush();
+  draw::copyTexImage2D(level, x, y, width, height);
 }
 
 // What waits is drawn. The page calls it as a frame ends, before the browser shows the canvas.

@@ -51,7 +51,10 @@ void main() {
 
 // TEXTURE_MODE: 0 untextured, 1 GL_MODULATE, 2 GL_REPLACE, one program each, as a GPU emulated
 // on the CPU (SwiftShader) may run both sides of a branch, and an untextured line's pixels
-// would each pay for a texture's sample. With COVERAGE defined (only where
+// would each pay for a texture's sample. With LEVELS defined (where the GPU has
+// OES_standard_derivatives), the texture's level of detail is biased and held to its last level
+// as GL_TEXTURE_LOD_BIAS and GL_TEXTURE_MAX_LEVEL say, which WebGL 1 has not. With COVERAGE
+// defined (only where
 // fragment shaders have 32-bit floats), the pixels kept of a quad are those that pass the test
 // glState.h describes over DrawVertex, every number of it a whole number held exactly (the
 // varyings, the same at each corner, rounded back to what they were).
@@ -62,6 +65,9 @@ precision highp float;
 precision mediump float;
 #endif
 uniform sampler2D picture;
+// The texture's level 0 size in texels, and its bias and last level (glState.h's Sampling).
+uniform vec2 levelSize;
+uniform vec2 lod;
 varying vec4 vColour;
 varying vec2 vTexCoord;
 #ifdef COVERAGE
@@ -98,7 +104,15 @@ void main() {
 #if TEXTURE_MODE == 0
   gl_FragColor = vColour;
 #else
+#ifdef LEVELS
+  // GL's level of detail (its rho, the larger of the footprint's two sides in texels of level
+  // 0), biased, and held at the last level: WebGL 1 would go on down its chain.
+  vec2 texels = vTexCoord * levelSize;
+  float rho = max(length(dFdx(texels)), length(dFdy(texels)));
+  vec4 texel = texture2D(picture, vTexCoord, min(lod.x, lod.y - log2(rho)));
+#else
   vec4 texel = texture2D(picture, vTexCoord);
+#endif
   // Rounded to the framebuffer's 8 bits before blending, as llvmpipe blends 8-bit colours.
 #if TEXTURE_MODE == 1
   texel *= vColour;
@@ -125,9 +139,17 @@ struct RectangleVertex {
   std::array<GLfloat, 2> texCoord;
 };
 
+// A shader program, where its uniforms are and what they were last given: levelSize and lod.
+struct Program {
+  GLuint name = 0;
+  GLint levelSizeLocation = -1;
+  GLint lodLocation = -1;
+  std::array<GLfloat, 4> levels = {-1, -1, -1, -1};
+};
+
 // The texture modes, each a program of its own: untextured, GL_MODULATE, GL_REPLACE.
 constexpr int TextureModes = 3;
-using Programs = std::array<GLuint, TextureModes>;
+using Programs = std::array<Program, TextureModes>;
 
 // What the current context has been given.
 struct Context {
@@ -138,6 +160,7 @@ struct Context {
   Programs rectangles{};
   GLuint current = 0;  // the program in use
   GLuint buffer = 0;
+  bool levelsHeld = false;     // whether the shader holds the level of detail (LEVELS)
   bool coversExactly = false;  // whether its fragment shaders have 32-bit floats
   bool applied = false;        // whether `state` below is what the context has
   Attributes state;
@@ -182,10 +205,12 @@ bool highFloats() {
   return precision >= 23 && range[1] >= 24;
 }
 
-GLuint makeProgram(bool coverage, int textureMode) {
-  const std::string fragment = std::string(coverage ? "#define COVERAGE\n" : "") +
-                               "#define TEXTURE_MODE " + std::to_string(textureMode) + "\n" +
-                               FragmentShader;
+Program makeProgram(bool coverage, int textureMode) {
+  const std::string fragment =
+      std::string(coverage ? "#define COVERAGE\n" : "") +
+      (context.levelsHeld ? "#extension GL_OES_standard_derivatives : enable\n#define LEVELS\n"
+                          : "") +
+      "#define TEXTURE_MODE " + std::to_string(textureMode) + "\n" + FragmentShader;
   const GLuint program = emscripten_glCreateProgram();
   emscripten_glAttachShader(program, compile(GL_VERTEX_SHADER, VertexShader));
   emscripten_glAttachShader(program, compile(GL_FRAGMENT_SHADER, fragment.c_str()));
@@ -200,20 +225,34 @@ GLuint makeProgram(bool coverage, int textureMode) {
   if (!linked) logOnce("gl: the shader program did not link");
   emscripten_glUseProgram(program);
   emscripten_glUniform1i(emscripten_glGetUniformLocation(program, "picture"), 0);
-  return program;
+  return {program, emscripten_glGetUniformLocation(program, "levelSize"),
+          emscripten_glGetUniformLocation(program, "lod")};
 }
 
 // The program of the coverage test or of whole pixels for a texture mode, made when first used.
-void use(bool coverage, int textureMode) {
-  GLuint& program =
+// A textured program is given the bound texture's levels, where the shader holds them.
+void use(bool coverage, int textureMode, const Attributes& s) {
+  Program& program =
       (coverage ? context.covering : context.rectangles)[static_cast<size_t>(textureMode)];
-  if (program == 0) {
+  if (program.name == 0) {
     program = makeProgram(coverage, textureMode);
-    context.current = program;
+    context.current = program.name;
   }
-  if (context.current != program) {
-    emscripten_glUseProgram(program);
-    context.current = program;
+  if (context.current != program.name) {
+    emscripten_glUseProgram(program.name);
+    context.current = program.name;
+  }
+  if (textureMode != 0 && context.levelsHeld) {
+    const Sampling& t = sampling(s.texture2DBinding);
+    // A texture without mipmaps has no levels to hold to, and its filters no use for a bias.
+    const std::array<GLfloat, 4> levels = {
+        static_cast<GLfloat>(t.width), static_cast<GLfloat>(t.height),
+        t.mipmapped ? t.lodBias : 0.0f, t.mipmapped ? static_cast<GLfloat>(t.maxLevel) : 1000.0f};
+    if (levels != program.levels) {
+      emscripten_glUniform2f(program.levelSizeLocation, levels[0], levels[1]);
+      emscripten_glUniform2f(program.lodLocation, levels[2], levels[3]);
+      program.levels = levels;
+    }
   }
 }
 
@@ -221,6 +260,11 @@ void build() {
   context.coversExactly = highFloats();
   if (!context.coversExactly) {
     logOnce("gl: no 32-bit floats in fragment shaders: rasterising on the CPU");
+  }
+  context.levelsHeld =
+      emscripten_webgl_enable_extension(context.handle, "OES_standard_derivatives") == EM_TRUE;
+  if (!context.levelsHeld) {
+    logOnce("gl: no OES_standard_derivatives: mipmaps go on past their last level");
   }
   // Every program takes the attributes at the same places, so any reads the one buffer.
   emscripten_glGenBuffers(1, &context.buffer);
@@ -316,7 +360,7 @@ void triangles(const std::vector<DrawVertex>& vertices, const Attributes& s) {
     emscripten_glBufferData(GL_ARRAY_BUFFER,
                             static_cast<GLsizeiptr>(rectangles.size() * sizeof(RectangleVertex)),
                             rectangles.data(), GL_STREAM_DRAW);
-    use(false, mode);
+    use(false, mode, s);
     emscripten_glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
     return;
   }
@@ -335,7 +379,7 @@ void triangles(const std::vector<DrawVertex>& vertices, const Attributes& s) {
     size_t end = first + QuadVertices;
     while (end < vertices.size() && whole(end) == rectangles) end += QuadVertices;
     end = std::min(end, vertices.size());
-    use(!rectangles, mode);
+    use(!rectangles, mode, s);
     emscripten_glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first),
                             static_cast<GLsizei>(end - first));
     first = end;
@@ -346,6 +390,20 @@ void clear(GLbitfield mask) { emscripten_glClear(mask); }
 void setEnabled(GLenum cap, bool on) { enable(cap, on); }
 void deleteTextures(GLsizei count, const GLuint* textures) {
   emscripten_glDeleteTextures(count, textures);
+}
+void texParameteri(GLenum name, GLint value) {
+  if (!ready()) return;
+  emscripten_glTexParameteri(GL_TEXTURE_2D, name, value);
+}
+void texImage2D(GLint level, GLint internalFormat, GLsizei width, GLsizei height, GLenum format,
+                GLenum type, const void* pixels) {
+  if (!ready()) return;
+  emscripten_glTexImage2D(GL_TEXTURE_2D, level, internalFormat, width, height, 0, format, type,
+                          pixels);
+}
+void copyTexImage2D(GLint level, GLint x, GLint y, GLsizei width, GLsizei height) {
+  if (!ready()) return;
+  emscripten_glCopyTexImage2D(GL_TEXTURE_2D, level, GL_RGB, x, y, width, height, 0);
 }
 void getFloatv(GLenum name, GLfloat* values) { emscripten_glGetFloatv(name, values); }
 void getIntegerv(GLenum name, GLint* values) { emscripten_glGetIntegerv(name, values); }

@@ -33,6 +33,11 @@
 // What it cannot follow: texture filtering, which the GPU does. llvmpipe filters in a fixed
 // point of its own (lp_linear_sampler.c), which a fragment shader cannot reproduce, so a
 // filtered texel (the text's edges) may come out one level in 255 apart, two at larger scales.
+// Mipmaps are WebGL's own, but for what WebGL 1 lacks of them: GL_TEXTURE_MAX_LEVEL and
+// GL_TEXTURE_LOD_BIAS, which gl.cpp keeps for each texture (Sampling) and the shader applies
+// to the level of detail it asks for (with OES_standard_derivatives, which WebGL 1 GPUs have
+// all but everywhere); and a chain that stops short of 1x1, which WebGL 1 samples as black,
+// so gl.cpp makes the levels below the last one given, which the shader never reaches.
 //
 // The tests draw tests/web/glScenes.cpp's scenes both ways and compare the pictures:
 // tests/web/gl-scenes.sh with the module in a browser, on the site's build
@@ -157,14 +162,25 @@ constexpr GLfloat CoverageBase = 1024.0f;
 // An edge every pixel is inside.
 constexpr std::array<GLfloat, 4> OpenEdge = {0, 0, 0, 1};
 
+// What GL keeps of a texture's sampling that WebGL 1 does not: the size of its level 0, the
+// last level a mipmapped texture goes to (GL_TEXTURE_MAX_LEVEL) and the bias of its level of
+// detail (GL_TEXTURE_LOD_BIAS); and whether its min filter takes mipmaps.
+struct Sampling {
+  GLsizei width = 0, height = 0;
+  GLint maxLevel = 1000;
+  GLfloat lodBias = 0.0f;
+  bool mipmapped = false;
+};
+// gl.cpp: what a texture's sampling is, as GL was told; a texture never set up has GL's defaults.
+const Sampling& sampling(GLuint texture);
+
 // glPrimitives.cpp: batches of primitives. Between begin and end the state and the matrices
 // stay as they were at begin. A batch ended waits, and the next one that draws alike (the same
 // blending, texture and viewport, whatever its matrices, colours or line width) joins it, so
 // that a frame's glBegin and glEnd pairs go to WebGL in a few draws; whatever reads or changes
 // what the waiting batch draws into or with flushes it first (gl.cpp: glClear, glReadPixels, a
-// texture bound, which GL 1 must do before it changes a texture or copies the picture into one,
-// a texture deleted, a capability WebGL keeps itself, and glFlush and glFinish, which the page
-// calls as a frame ends).
+// texture bound, changed, copied into or deleted, a capability WebGL keeps itself, and glFlush
+// and glFinish, which the page calls as a frame ends).
 namespace primitives {
 // Starts a batch drawn with `state` (which it keeps a reference to) through `modelviewProjection`.
 void begin(const Attributes& state, const Matrix& modelviewProjection);
@@ -207,6 +223,12 @@ void applyState(const Attributes& state);
 void clear(GLbitfield mask);
 void setEnabled(GLenum cap, bool on);
 void deleteTextures(GLsizei count, const GLuint* textures);
+// For the texture bound: a parameter WebGL 1 has, and a level's picture.
+void texParameteri(GLenum name, GLint value);
+void texImage2D(GLint level, GLint internalFormat, GLsizei width, GLsizei height, GLenum format,
+                GLenum type, const void* pixels);
+// The framebuffer's pixels copied into a level of the texture bound, as RGB.
+void copyTexImage2D(GLint level, GLint x, GLint y, GLsizei width, GLsizei height);
 void getFloatv(GLenum name, GLfloat* values);
 void getIntegerv(GLenum name, GLint* values);
 void pixelStorei(GLenum name, GLint value);
