@@ -123,6 +123,7 @@ void resetCore() {
   input::reset();
   controls::reset();
   memory::reset();
+  notice::reset();
   setProgramFolder("");
   forgetLargerImages();
 }
