@@ -1,6 +1,7 @@
 // The frame loop: each turn reads the platform's events, waits while the game is paused or
 // the window hidden, takes the next frame from its source, runs it, records it, presents it
 // and paces the next. The platform owns the window and presentation.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -268,8 +269,9 @@ bool turn(void*) {
   if (next == FrameSource::Turn::End) return false;
   if (next == FrameSource::Turn::Wait) return true;
   const double frameTime = source.nextFrame(++run.frame);
-  // The notice goes by the frames' time: the picture's as it runs, the same on every platform.
-  notice::pass(frameTime - core.frameTime);
+  // The notice goes by the frames' time: the picture's as it runs, the same on every platform
+  // (a run begun anew starts its time again).
+  notice::pass(std::max(0.0, frameTime - core.frameTime));
   runFrame(frameTime);
   core.recorder.frameRan(frameTime);
   const long frames = core.options.frames;
