@@ -535,6 +535,27 @@ TEST_F(Engine, TheMuteKeyOnThePauseScreenSaysSoThereForTwoSecondsByTheClock) {
   EXPECT_TRUE(fake.muted);
 }
 
+// A pause begun while a notice shows keeps the game's frame as it was drawn, before the notice
+// went over it (else the notice would stay on the pause screen, dimmed, after it had gone); the
+// notice is then drawn over the frame, for the screenshot, and on the pause screen.
+TEST_F(Engine, APauseKeepsTheGamesFrameWithoutTheNoticeOverIt) {
+  using engine::platform::Key;
+  auto& fake = fakeplatform::state();
+  fake.eventsAtPoll = {{2, {fakeplatform::keyDown(Key::M), fakeplatform::keyUp(Key::M)}},
+                       {3, {fakeplatform::keyDown(Key::P), fakeplatform::keyUp(Key::P)}},
+                       {5, {{engine::platform::Event::Kind::Quit}}}};
+  const char* argv[] = {"vorlane", "--screenshot", "s.png", nullptr};
+  ASSERT_EQ(qeEntryPoint(3, const_cast<char**>(argv), runLoop, QeInterfaceVersion), 0);
+  std::vector<std::string> order;
+  for (const std::string& name : glrec::names()) {
+    if (name == "glCopyTexImage2D" || name == "glPushAttrib") order.push_back(name);
+  }
+  // Frame 2 under the notice; frame 3 kept, then under the notice, then the pause screen.
+  EXPECT_EQ(order, (std::vector<std::string>{"glPushAttrib", "glCopyTexImage2D", "glPushAttrib",
+                                             "glPushAttrib"}));
+  EXPECT_EQ(fake.screenshots, std::vector<std::string>{"s.png of frame 3"});
+}
+
 // Pausing: what each frame that ran saw.
 struct SeenFrame {
   double time;
