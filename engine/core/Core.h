@@ -46,6 +46,7 @@ struct Core {
   bool paused = false;
   double pausedSince = 0.0;
   bool pausedPictureStale = false;  // the window wants the paused picture drawn again
+  double noticeClock = 0.0;         // while paused, the clock as a notice last went by it
   bool hadFocus = false;            // only a focus the window had can be lost
   // Whether a game is being played, as the platform was last told, and when a control was
   // last used.

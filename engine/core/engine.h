@@ -61,6 +61,31 @@ void drawPaused(int width, int height, double scale);
 void forget();
 }  // namespace pause
 
+namespace signs {
+struct Area;
+}
+
+// A notice: a few words over the picture, for a moment, saying what a key did that the picture
+// would not show otherwise (the sound muted, say). It lasts NoticeSeconds of the picture's
+// time: the frames' own time while they run, so that a fixed step or a replay shows it on the
+// same frames everywhere, and the clock's while paused, when no frame runs. It lies across the
+// picture just under where the pause sign does, so both can be read at once.
+namespace notice {
+constexpr double NoticeSeconds = 2.0;
+// Shows `text` (letters the engine draws; anything else is a space) from now on.
+void show(const char* text);
+// What is showing, or null.
+const char* showing();
+// The picture's time moved on by this much. Returns whether the notice went just now.
+bool pass(double seconds);
+// Draws what is showing over the frame just drawn, in a window of this size.
+void drawOnFrame(int width, int height, double scale);
+// Draws what is showing over the game's picture where it lies (the pause screen's).
+void drawOn(const signs::Area& picture);
+// Nothing showing; for a fresh start.
+void reset();
+}  // namespace notice
+
 namespace memory {
 // Live allocations made through qe::operator new.
 long liveAllocations();

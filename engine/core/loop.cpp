@@ -1,6 +1,7 @@
 // The frame loop: each turn reads the platform's events, waits while the game is paused or
 // the window hidden, takes the next frame from its source, runs it, records it, presents it
 // and paces the next. The platform owns the window and presentation.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -37,11 +38,12 @@ bool scripted() {
   return !core.options.presses.empty() || core.options.fixedDt > 0.0 || core.source.replaying();
 }
 
+// The pause begins on the frame just drawn, which pause::keepFrame has kept.
 void beginPause(int width, int height) {
   core.pauseAsked = false;
   core.paused = true;
   core.pausedSince = platform::now();
-  pause::keepFrame(width, height);
+  core.noticeClock = core.pausedSince;
   pause::drawPaused(width, height, core.pictureScale);
   platform::pauseSound(true);
   input::defer(true);
@@ -72,6 +74,12 @@ void perform(controls::Action action) {
     case controls::Action::Mute:
       core.muted = !core.muted;
       platform::muteSound(core.muted);
+      // Nothing else on the screen tells: say so for a moment (also over the pause screen).
+      notice::show(core.muted ? "SOUND OFF" : "SOUND ON");
+      if (core.paused) {
+        core.pausedPictureStale = true;
+        core.noticeClock = platform::now();
+      }
       break;
     case controls::Action::FullScreen:
       platform::toggleFullScreen();
@@ -158,12 +166,19 @@ void startRun(Run& run) {
 bool away(Run& run) {
   if (!core.visible) {
     const double now = platform::now();
-    // A paused game's clock stands still anyway.
+    // A paused game's clock stands still anyway; a notice on its picture waits to be seen.
     if (run.hiddenSince < 0.0 && !core.paused) run.hiddenSince = now;
+    if (core.paused) core.noticeClock = now;
     platform::sleepUntil(now + HiddenPollSeconds);
     return true;
   }
   if (core.paused) {
+    // No frame runs, so a notice showing goes by the clock.
+    if (notice::showing() != nullptr) {
+      const double now = platform::now();
+      if (notice::pass(now - core.noticeClock)) core.pausedPictureStale = true;
+      core.noticeClock = now;
+    }
     // Nothing moves: the picture is drawn only when the window needs it.
     int width = 0;
     int height = 0;
@@ -183,13 +198,20 @@ bool away(Run& run) {
   return false;
 }
 
-// Shows the frame just run; a pause asked for begins on it.
+// Shows the frame just run, under the notice if one is showing; a pause asked for begins on it.
 void present(Run& run) {
-  // Every frame is kept while a screenshot is wanted: the run may end by Esc or a close.
-  if (!core.options.screenshot.empty()) run.drew = platform::captureFrame() || run.drew;
   int width = 0;
   int height = 0;
-  if (core.pauseAsked && platform::windowSize(&width, &height)) beginPause(width, height);
+  const bool pausing = core.pauseAsked && platform::windowSize(&width, &height);
+  // The paused picture is the game's frame alone: a notice over it would stay there, dimmed.
+  if (pausing) pause::keepFrame(width, height);
+  if (notice::showing() != nullptr && (pausing || platform::windowSize(&width, &height))) {
+    notice::drawOnFrame(width, height, core.pictureScale);
+  }
+  // Every frame is kept while a screenshot is wanted (the run may end by Esc or a close), as the
+  // player saw it: with the notice.
+  if (!core.options.screenshot.empty()) run.drew = platform::captureFrame() || run.drew;
+  if (pausing) beginPause(width, height);
   const double beforePresent = platform::now();
   platform::presentFrame();
   run.pacer.presented(platform::now() - beforePresent);
@@ -247,6 +269,9 @@ bool turn(void*) {
   if (next == FrameSource::Turn::End) return false;
   if (next == FrameSource::Turn::Wait) return true;
   const double frameTime = source.nextFrame(++run.frame);
+  // The notice goes by the frames' time: the picture's as it runs, the same on every platform
+  // (a run begun anew starts its time again).
+  notice::pass(std::max(0.0, frameTime - core.frameTime));
   runFrame(frameTime);
   core.recorder.frameRan(frameTime);
   const long frames = core.options.frames;

@@ -143,6 +143,7 @@ void resetCore() {
   input::reset();
   controls::reset();
   memory::reset();
+  notice::reset();
   setProgramFolder("");
 }
 

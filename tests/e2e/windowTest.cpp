@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -129,6 +130,26 @@ Picture waitForPicture(const std::string& display, unsigned long window, Test te
   return picture;
 }
 
+// The pixels of a box lit at all, and those neither black nor bright: what a sign's band, black
+// under white strokes, lets through of the picture behind it.
+int litIn(const Picture& picture, const Box& box) {
+  int lit = 0;
+  for (int y = box.top; y < box.bottom; ++y) {
+    for (int x = box.left; x < box.right; ++x) lit += picture.at(x, y)[0] > 0 ? 1 : 0;
+  }
+  return lit;
+}
+int greyIn(const Picture& picture, const Box& box) {
+  int grey = 0;
+  for (int y = box.top; y < box.bottom; ++y) {
+    for (int x = box.left; x < box.right; ++x) {
+      const int v = picture.at(x, y)[0];
+      grey += v > 0 && v <= 200 ? 1 : 0;
+    }
+  }
+  return grey;
+}
+
 // P freezes the picture, dimmed, under a narrow sign across its top that leaves the middle in
 // sight; P again brings the game back as it was.
 TEST(Pause, ShowsTheFrozenPictureDimmedUnderASignAndResumes) {
@@ -168,6 +189,12 @@ TEST(Pause, ShowsTheFrozenPictureDimmedUnderASignAndResumes) {
   }
   EXPECT_GT(dimmedLetters, 2000);
   EXPECT_EQ(otherOutsideTheSign, 0);
+  // The sign's band hides what lies behind it (the title's letters here): within it, only its
+  // own black and its white strokes.
+  const Box band{210, 71, 591, 101};
+  EXPECT_GT(litIn(playing, band), 1000) << "nothing behind the sign to hide";
+  EXPECT_EQ(greyIn(paused, band), 0) << "the picture shows through the sign";
+  EXPECT_GT(litIn(paused, band), 500) << "no strokes";
   // The pause symbol's two bars at the sign's left, then the letters' strokes, one pixel
   // wide as the game's lines are at its own size.
   EXPECT_GT(paused.at(221, 86)[0], 200);
@@ -242,6 +269,120 @@ TEST(Pause, LosingTheFocusPausesAndGettingItBackDoesNotResume) {
       dimmed(waitForPicture(display.name(), window, [&](const Picture& p) { return !dimmed(p); })));
   ASSERT_TRUE(closeWindow(display.name(), window));
   EXPECT_EQ(program.wait().exitStatus, 0);
+}
+
+// The box of the pixels that differ between two pictures of one size; empty when none do.
+Box changedBox(const Picture& a, const Picture& b) {
+  Box box{a.width, a.height, 0, 0};
+  for (int y = 0; y < a.height; ++y) {
+    for (int x = 0; x < a.width; ++x) {
+      if (std::equal(a.at(x, y), a.at(x, y) + 3, b.at(x, y))) continue;
+      box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+             std::max(box.bottom, y + 1)};
+    }
+  }
+  return box;
+}
+
+bool within(const Box& inner, const Box& outer) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+
+// How many columns the white strokes in a box span, first to last.
+int strokeSpan(const Picture& picture, const Box& box) {
+  int first = box.right;
+  int last = box.left - 1;
+  for (int y = box.top; y < box.bottom; ++y) {
+    for (int x = box.left; x < box.right; ++x) {
+      if (picture.at(x, y)[0] <= 200) continue;
+      first = std::min(first, x);
+      last = std::max(last, x);
+    }
+  }
+  return last - first + 1;
+}
+
+// Waits up to `seconds` for the window to show a picture that passes `test`; says how long
+// that took.
+template <typename Test>
+Picture waitFor(const std::string& display, unsigned long window, double seconds, Test test,
+                double& took) {
+  const auto start = std::chrono::steady_clock::now();
+  Picture picture;
+  do {
+    picture = grabWindow(display, window);
+    took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (picture.width == 800 && test(picture)) return picture;
+    usleep(20000);
+  } while (took < seconds);
+  return {};
+}
+
+// M says what it did across the picture, under where the pause sign goes, for two seconds:
+// SOUND OFF or SOUND ON, in strokes on a band of their own, on the picture as it runs and on the
+// pause screen. A run started with --mute says nothing at start: its picture is the same.
+TEST(Notice, TheMuteKeySaysSoundOffOrOnForTwoSecondsPlayingAndPaused) {
+  // The notice's band at the game's own size, centred; the strokes of SOUND OFF span 133
+  // columns, those of SOUND ON 118 (a letter fewer).
+  const Box region{300, 104, 500, 152};
+  const int off = 133;
+  const int on = 118;
+  Picture unmutedTitle;
+  for (const bool startMuted : {false, true}) {
+    SCOPED_TRACE(startMuted ? "started muted" : "started with sound");
+    VirtualDisplay display;
+    ASSERT_TRUE(display.ok());
+    std::vector<std::string> args;
+    if (startMuted) args.push_back("--mute");
+    RunningProgram program(Program, args, display.name(), {"SDL_AUDIODRIVER=dummy"});
+    unsigned long window = findWindow(display.name(), Title, 30.0);
+    ASSERT_NE(window, 0u) << "no window";
+    ASSERT_TRUE(waitForDrawing(display.name(), 30.0));
+    usleep(300000);
+    // The title stands still: what changes on it is the notice.
+    const Picture title = grabWindow(display.name(), window);
+    ASSERT_EQ(title.width, 800);
+    if (startMuted) {
+      EXPECT_EQ(title.rgb, unmutedTitle.rgb) << "--mute showed something";
+    } else {
+      unmutedTitle = title;
+    }
+    const auto differs = [](const Picture& from) {
+      return [&from](const Picture& p) { return p.rgb != from.rgb; };
+    };
+    const auto same = [](const Picture& as) {
+      return [&as](const Picture& p) { return p.rgb == as.rgb; };
+    };
+    const struct {
+      bool paused;
+      int span;
+    } steps[] = {{false, startMuted ? on : off}, {true, startMuted ? off : on}};
+    for (const auto& step : steps) {
+      SCOPED_TRACE(step.paused ? "paused" : "playing");
+      Picture before = title;
+      double took = 0.0;
+      if (step.paused) {
+        ASSERT_TRUE(sendKey(display.name(), window, "p"));
+        usleep(300000);
+        before = grabWindow(display.name(), window);
+        ASSERT_NE(before.rgb, title.rgb) << "not paused";
+      }
+      ASSERT_TRUE(sendKey(display.name(), window, "m"));
+      const Picture noticed = waitFor(display.name(), window, 5.0, differs(before), took);
+      ASSERT_EQ(noticed.width, 800) << "M showed nothing";
+      const Box changed = changedBox(before, noticed);
+      EXPECT_TRUE(within(changed, region)) << changed;
+      EXPECT_EQ(greyIn(noticed, changed), 0) << "the picture shows through the notice";
+      EXPECT_NEAR(strokeSpan(noticed, changed), step.span, 1);
+      // Gone two seconds on (less the time it took to see it), the picture as it was.
+      const Picture gone = waitFor(display.name(), window, 8.0, same(before), took);
+      EXPECT_EQ(gone.width, 800) << "the notice stayed";
+      EXPECT_GT(took, 1.5);
+    }
+    ASSERT_TRUE(closeWindow(display.name(), window));
+    EXPECT_EQ(program.wait().exitStatus, 0);
+  }
 }
 
 // The virtual display's screen is 1024 x 768, so full screen has the game's own shape.

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/signs.h"
 #include "engine/qe.h"
 #include "support/fakePlatform.h"
 #include "support/glRecorder.h"
@@ -505,6 +506,143 @@ TEST_F(Engine, TheMuteKeyTogglesAllSoundAndMuteStartsMuted) {
   }
 }
 
+// What each frame showed of a notice: the text showing as it ran, and the vertices drawn over
+// it before it was presented (the frame functions here draw nothing themselves).
+struct NoticeSeen {
+  std::string text;
+  size_t vertices = 0;
+};
+std::vector<NoticeSeen> noticesSeen;
+int recordNotice() {
+  if (!noticesSeen.empty()) noticesSeen.back().vertices = glrec::count("glVertex2f");
+  glrec::clear();
+  const char* text = engine::notice::showing();
+  noticesSeen.push_back({text != nullptr ? text : "", 0});
+  return 0;
+}
+int runNoticeLoop() {
+  qeObjAddFnc(recordNotice);
+  const int result = qeForever();
+  noticesSeen.back().vertices = glrec::count("glVertex2f");
+  return result;
+}
+
+// A notice's drawing: its band's four corners and two ends of each stroke.
+size_t noticeVertices(const std::string& text) {
+  return text.empty() ? 0 : 4 + 2 * engine::signs::strokeCount(text.c_str());
+}
+
+// M says what it did over the picture for two seconds of the frames' time (16 frames of 1/8 s),
+// on every frame from the first after it; --mute says nothing at start. M is not a button, so a
+// replay of the game shows nothing, its pictures those of the game as it was played.
+TEST_F(Engine, TheMuteKeySaysWhatItDidForTwoSecondsOfTheFramesTime) {
+  using engine::platform::Key;
+  for (const bool startMuted : {false, true}) {
+    SCOPED_TRACE(startMuted ? "started muted" : "started with sound");
+    engine::resetCore();
+    fakeplatform::reset();
+    glrec::clear();
+    noticesSeen.clear();
+    auto& fake = fakeplatform::state();
+    // Before frames 5 and 30 (a poll a frame), and again before the first has gone.
+    fake.eventsAtPoll = {{5, {fakeplatform::keyDown(Key::M), fakeplatform::keyUp(Key::M)}},
+                         {30, {fakeplatform::keyDown(Key::M), fakeplatform::keyUp(Key::M)}},
+                         {40, {fakeplatform::keyDown(Key::M), fakeplatform::keyUp(Key::M)}}};
+    std::vector<const char*> argv = {"vorlane", "--frames", "60",      "--fixed-dt",
+                                     "0.125",   "--record", "game.rpl"};
+    if (startMuted) argv.push_back("--mute");
+    argv.push_back(nullptr);
+    ASSERT_EQ(qeEntryPoint(static_cast<int>(argv.size() - 1), const_cast<char**>(argv.data()),
+                           runNoticeLoop, QeInterfaceVersion),
+              0);
+    ASSERT_EQ(noticesSeen.size(), 60u);
+    const std::string off = "SOUND OFF";
+    const std::string on = "SOUND ON";
+    for (size_t frame = 1; frame <= 60; ++frame) {
+      std::string expected;
+      if (frame >= 5 && frame < 21) expected = startMuted ? on : off;
+      if (frame >= 30 && frame < 40) expected = startMuted ? off : on;
+      if (frame >= 40 && frame < 56) expected = startMuted ? on : off;
+      EXPECT_EQ(noticesSeen[frame - 1].text, expected) << "frame " << frame;
+      EXPECT_EQ(noticesSeen[frame - 1].vertices, noticeVertices(expected)) << "frame " << frame;
+    }
+    EXPECT_NE(engine::signs::strokeCount("SOUND OFF"), engine::signs::strokeCount("SOUND ON"));
+
+    // The replay, unpaced, shows none of it.
+    const auto files = fake.files;
+    engine::resetCore();
+    fakeplatform::reset();
+    glrec::clear();
+    noticesSeen.clear();
+    fakeplatform::state().files = files;
+    const char* replay[] = {"vorlane", "--replay", "game.rpl", "--unpaced", nullptr};
+    ASSERT_EQ(qeEntryPoint(4, const_cast<char**>(replay), runNoticeLoop, QeInterfaceVersion), 0);
+    ASSERT_EQ(noticesSeen.size(), 60u);
+    for (const NoticeSeen& seen : noticesSeen) {
+      EXPECT_EQ(seen.text, "");
+      EXPECT_EQ(seen.vertices, 0u);
+    }
+  }
+}
+
+// The pictures drawn in the window's pixels (each within glPushAttrib and glPopAttrib), by the
+// vertices each took.
+std::vector<size_t> verticesOfEachPicture() {
+  std::vector<size_t> pictures;
+  for (const glrec::Call& call : glrec::calls()) {
+    if (call.name == "glPushAttrib") pictures.push_back(0);
+    if (call.name == "glVertex2f" && !pictures.empty()) ++pictures.back();
+  }
+  return pictures;
+}
+
+// M on the pause screen: the sound's notice is drawn on it at once, under the pause sign, and
+// goes after two seconds by the clock (no frame runs), the picture drawn again without it.
+TEST_F(Engine, TheMuteKeyOnThePauseScreenSaysSoThereForTwoSecondsByTheClock) {
+  using engine::platform::Key;
+  auto& fake = fakeplatform::state();
+  // A paused turn sleeps 1/20 s: 40 of them are two seconds.
+  fake.eventsAtPoll = {
+      {2, {fakeplatform::keyDown(Key::P), fakeplatform::keyUp(Key::P)}},
+      {4, {fakeplatform::keyDown(Key::M), fakeplatform::keyUp(Key::M)}},
+      {34, {{engine::platform::Event::Kind::Redraw}}},  // 1.5 s on: still there
+      {49, {{engine::platform::Event::Kind::Redraw}}},  // 2.25 s on: gone
+      {52, {fakeplatform::keyDown(Key::P), fakeplatform::keyUp(Key::P)}},
+      {55, {{engine::platform::Event::Kind::Quit}}},
+  };
+  const char* argv[] = {"vorlane", nullptr};
+  ASSERT_EQ(qeEntryPoint(1, const_cast<char**>(argv), runLoop, QeInterfaceVersion), 0);
+  // The kept frame, the dimming, the sign's band, its two bars and its words' strokes.
+  const size_t paused = 4 + 4 + 4 + 8 + 2 * engine::signs::strokeCount("P  RESUME    ESC  QUIT");
+  const size_t withNotice = paused + noticeVertices("SOUND OFF");
+  // Paused; M; the redraw at 1.5 s; the notice gone; the redraw at 2.25 s. After the resume,
+  // nothing over the frames.
+  EXPECT_EQ(verticesOfEachPicture(),
+            (std::vector<size_t>{paused, withNotice, withNotice, paused, paused}));
+  EXPECT_TRUE(fake.muted);
+}
+
+// A pause begun while a notice shows keeps the game's frame as it was drawn, before the notice
+// went over it (else the notice would stay on the pause screen, dimmed, after it had gone); the
+// notice is then drawn over the frame, for the screenshot, and on the pause screen.
+TEST_F(Engine, APauseKeepsTheGamesFrameWithoutTheNoticeOverIt) {
+  using engine::platform::Key;
+  auto& fake = fakeplatform::state();
+  fake.eventsAtPoll = {{2, {fakeplatform::keyDown(Key::M), fakeplatform::keyUp(Key::M)}},
+                       {3, {fakeplatform::keyDown(Key::P), fakeplatform::keyUp(Key::P)}},
+                       {5, {{engine::platform::Event::Kind::Quit}}}};
+  const char* argv[] = {"vorlane", "--screenshot", "s.png", nullptr};
+  ASSERT_EQ(qeEntryPoint(3, const_cast<char**>(argv), runLoop, QeInterfaceVersion), 0);
+  std::vector<std::string> order;
+  for (const std::string& name : glrec::names()) {
+    if (name == "glCopyTexImage2D" || name == "glPushAttrib") order.push_back(name);
+  }
+  // Frame 2 under the notice; frame 3 kept, then under the notice, then the pause screen.
+  EXPECT_EQ(order, (std::vector<std::string>{"glPushAttrib", "glCopyTexImage2D", "glPushAttrib",
+                                             "glPushAttrib"}));
+  EXPECT_EQ(fake.screenshots, std::vector<std::string>{"s.png of frame 3"});
+}
+
 // Pausing: what each frame that ran saw.
 struct SeenFrame {
   double time;
@@ -660,29 +798,89 @@ TEST_F(Engine, EscPausesAndOnlyEscOnThePauseQuits) {
   }
 }
 
+// A rectangle in the window's pixels, GL's y up.
+struct Rect {
+  double left, bottom, right, top;
+  bool holds(double x, double y) const { return x > left && x < right && y > bottom && y < top; }
+};
+
+// The vertices drawn in the colour last set before each GL_QUADS or GL_LINES: which colour
+// (its alpha) and where.
+struct Drawn {
+  double alpha;
+  std::vector<std::pair<double, double>> at;
+};
+std::vector<Drawn> drawnShapes() {
+  std::vector<Drawn> shapes;
+  double alpha = 1.0;
+  for (const glrec::Call& call : glrec::calls()) {
+    if (call.name == "glColor4ub") alpha = call.args[3];
+    if (call.name == "glBegin") shapes.push_back({alpha, {}});
+    if (call.name == "glVertex2f") shapes.back().at.emplace_back(call.args[0], call.args[1]);
+  }
+  return shapes;
+}
+Rect boundsOf(const Drawn& shape) {
+  Rect box{1e9, 1e9, -1e9, -1e9};
+  for (const auto& [x, y] : shape.at) {
+    box = {std::min(box.left, x), std::min(box.bottom, y), std::max(box.right, x),
+           std::max(box.top, y)};
+  }
+  return box;
+}
+
 // The pause sign keeps to a strip across the top of the game's picture, under the top tenth
-// and wherever the letterbox puts the picture, in strokes as wide as the game's lines: the
-// middle stays in sight.
-TEST_F(Engine, ThePauseSignLiesAcrossThePicturesTopInTheGamesLineWidth) {
+// and wherever the letterbox puts the picture, in strokes as wide as the game's lines, on an
+// opaque band a little larger than they are: the middle stays in sight, and nothing of the
+// picture runs through the letters. A notice lies under it on a band of its own, clear of the
+// pause sign and of the middle.
+TEST_F(Engine, ThePauseSignLiesAcrossThePicturesTopOnABandAndANoticeUnderIt) {
   qeWindowSize(800, 600);
   fakeplatform::state().width = 1920;  // the picture 1440 x 1080 from x = 240, scale 1.8
   fakeplatform::state().height = 1080;
   engine::runFrame(0.0);
-  glrec::clear();
-  engine::pause::keepFrame(1920, 1080);
-  engine::pause::drawPaused(1920, 1080, engine::pictureScale());
-  engine::pause::forget();
-  const auto widths = glrec::named("glLineWidth");
-  ASSERT_EQ(widths.size(), 1u);
-  EXPECT_NEAR(widths[0].args[0], 1.8, 1e-6);
-  // The kept frame and the dimming cover the window; every vertex after them is the sign's.
-  const auto vertices = glrec::named("glVertex2f");
-  ASSERT_GT(vertices.size(), 8u);
-  for (size_t i = 8; i < vertices.size(); ++i) {
-    const double x = vertices[i].args[0];
-    const double y = vertices[i].args[1];  // up from the bottom
-    EXPECT_TRUE(x > 240 + 1440 * 0.2 && x < 240 + 1440 * 0.8) << i << ": " << x;
-    EXPECT_TRUE(y > 1080 * 0.8 && y < 1080 * 0.9) << i << ": " << y;
+  for (const bool noticed : {false, true}) {
+    SCOPED_TRACE(noticed ? "with a notice" : "alone");
+    glrec::clear();
+    if (noticed) engine::notice::show("SOUND OFF");
+    engine::pause::keepFrame(1920, 1080);
+    engine::pause::drawPaused(1920, 1080, engine::pictureScale());
+    engine::pause::forget();
+    engine::notice::reset();
+    for (const glrec::Call& width : glrec::named("glLineWidth")) {
+      EXPECT_NEAR(width.args[0], 1.8, 1e-6);
+    }
+    // The kept frame and the dimming cover the window; then the sign's band, its two bars and
+    // its words, then the notice's band and words.
+    const std::vector<Drawn> shapes = drawnShapes();
+    ASSERT_EQ(shapes.size(), noticed ? 8u : 6u);
+    const Rect band = boundsOf(shapes[2]);
+    EXPECT_EQ(shapes[2].alpha, 255) << "the band lets the picture through";
+    const Rect strip{240 + 1440 * 0.2, 1080 * 0.8, 240 + 1440 * 0.8, 1080 * 0.9};
+    EXPECT_TRUE(strip.holds(band.left, band.bottom) && strip.holds(band.right, band.top));
+    Rect strokes{1e9, 1e9, -1e9, -1e9};
+    for (size_t i = 3; i < 6; ++i) {
+      const Rect r = boundsOf(shapes[i]);
+      strokes = {std::min(strokes.left, r.left), std::min(strokes.bottom, r.bottom),
+                 std::max(strokes.right, r.right), std::max(strokes.top, r.top)};
+    }
+    // A margin of the game's pixels each way, at least as wide as a stroke.
+    EXPECT_GE(strokes.left - band.left, 1.8 * 8);
+    EXPECT_GE(band.right - strokes.right, 1.8 * 8);
+    EXPECT_GE(strokes.bottom - band.bottom, 1.8 * 4);
+    EXPECT_GE(band.top - strokes.top, 1.8 * 4);
+    if (!noticed) continue;
+    const Rect noticeBand = boundsOf(shapes[6]);
+    const Rect noticeWords = boundsOf(shapes[7]);
+    EXPECT_EQ(shapes[6].alpha, 255);
+    EXPECT_TRUE(noticeBand.holds(noticeWords.left, noticeWords.bottom) &&
+                noticeBand.holds(noticeWords.right, noticeWords.top));
+    EXPECT_LT(noticeBand.top, band.bottom) << "over the pause sign";
+    EXPECT_GT(noticeBand.bottom, 1080 * 0.7) << "too near the middle";
+    EXPECT_GT(noticeBand.left, 240 + 1440 * 0.3);
+    EXPECT_LT(noticeBand.right, 240 + 1440 * 0.7);
+    // Centred, as the pause sign is.
+    EXPECT_NEAR(noticeBand.left + noticeBand.right, band.left + band.right, 2.0);
   }
 }
 

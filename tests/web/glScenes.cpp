@@ -490,15 +490,15 @@ void drawPaused(GLuint texture) {
   glVertex2f(w, h);
   glVertex2f(0, h);
   glEnd();
-  // The sign: a panel, two bars and strokes on pixel centres as wide as the game's lines.
+  // The sign: an opaque band, two bars and strokes on pixel centres as wide as the game's lines.
   const float unit = size.scale;
   const float left = std::round(w * 0.3f), topEdge = std::round(h * 0.86f);
-  glColor4ub(0, 0, 0, 200);
+  glColor4ub(0, 0, 0, 255);
   glBegin(GL_QUADS);
-  glVertex2f(left - 8 * unit, topEdge - 26 * unit);
+  glVertex2f(left - 12 * unit, topEdge - 26 * unit);
   glVertex2f(left + 300 * unit, topEdge - 26 * unit);
   glVertex2f(left + 300 * unit, topEdge + 8 * unit);
-  glVertex2f(left - 8 * unit, topEdge + 8 * unit);
+  glVertex2f(left - 12 * unit, topEdge + 8 * unit);
   glEnd();
   glColor4ub(255, 255, 255, 235);
   glLineWidth(unit);

@@ -939,6 +939,152 @@ SHOWN = '''["canvas", "fullscreen", "ending", "again"].map((id) => {
   })'''
 
 
+class DesktopWindow:
+    """The desktop program running with `options` in its window on a display of its own, which
+    a test presses keys in (xdotool) and grabs pictures of (ImageMagick's import), as a player's
+    keyboard and eyes would."""
+
+    def __init__(self, options):
+        self.display = Xvfb()
+        environment = dict(os.environ, DISPLAY=self.display.display, SDL_AUDIODRIVER='dummy')
+        self.environment = environment
+        self.process = subprocess.Popen([PROGRAM] + options, env=environment,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        found = subprocess.run(['xdotool', 'search', '--sync', '--name', GAME_TITLE],
+                               env=environment, capture_output=True, text=True, timeout=30,
+                               check=True)
+        self.window = found.stdout.split()[0]
+        # Without a window manager the window may stick out of the screen, where import cannot
+        # read it.
+        subprocess.run(['xdotool', 'windowmove', '--sync', self.window, '0', '0'],
+                       env=environment, capture_output=True, timeout=30, check=True)
+
+    def grab(self):
+        return subprocess.run(['import', '-window', self.window, 'PNG24:-'], env=self.environment,
+                              capture_output=True, timeout=30, check=True).stdout
+
+    def press(self, key):
+        subprocess.run(['xdotool', 'key', '--window', self.window, key], env=self.environment,
+                       capture_output=True, timeout=30, check=True)
+
+    def close(self):
+        self.process.terminate()
+        self.process.communicate(timeout=30)
+        self.display.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+def wait_for_picture(grab, test, timeout=10.0):
+    """The first picture grab() gives that passes test, within the timeout, or None."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        picture = grab()
+        if test(picture):
+            return picture
+        time.sleep(0.02)
+    return None
+
+
+def title_muted_and_paused(grab, press):
+    """What a player sees of the title, as PNGs: standing still; with M's notice over it, and
+    once it has gone; paused; with M's notice on the pause screen, and once it has gone. And how
+    long each notice lasted. press(key) presses 'm' or 'p'."""
+    time.sleep(0.5)
+    seen, lasted = {'title': grab()}, []
+    for key, before, name in (('', 'title', 'title'), ('p', 'title', 'paused')):
+        if key:
+            press(key)
+            seen[name] = wait_for_picture(grab, lambda p, b=seen[before]: p != b)
+            time.sleep(0.3)
+        press('m')
+        seen[name + ' noticed'] = wait_for_picture(grab, lambda p, b=seen[name]: p != b)
+        start = time.monotonic()
+        seen[name + ' gone'] = wait_for_picture(grab, lambda p, b=seen[name + ' noticed']: p != b)
+        lasted.append(time.monotonic() - start)
+    return seen, lasted
+
+
+def masked(png, box):
+    """A picture's rows of RGBA with a box of it (left, top, right, bottom) blacked out."""
+    _, _, rows = decode_png(png)
+    left, top, right, bottom = box
+    rows = [bytearray(row) for row in rows]
+    for row in rows[top:bottom]:
+        row[4 * left:4 * right] = bytes(4 * (right - left))
+    return rows
+
+
+def grey_in(png, box):
+    """How many pixels of a box are neither black nor bright: what a sign's band, black under
+    white strokes, lets through of the picture behind it."""
+    _, _, rows = decode_png(png)
+    left, top, right, bottom = box
+    return sum(1 for row in rows[top:bottom] for x in range(4 * left, 4 * right, 4)
+               if 0 < row[x] <= 200)
+
+
+class Notice(unittest.TestCase):
+    # The pause sign's band at 800 x 600, as the desktop draws it: the page's sign names no key
+    # to quit by (a page has nothing to quit to), so its band is narrower, within this one.
+    PAUSE_BAND = (208, 69, 593, 103)
+    PAGE_PAUSE_BAND = (268, 69, 533, 103)
+
+    def test_the_mute_keys_notice_and_the_pause_screen_are_the_desktops(self):
+        # The title stands still, so what changes on it is the notice, and the pause.
+        with DesktopWindow([]) as desktop:
+            expected, _ = title_muted_and_paused(desktop.grab, desktop.press)
+        with Browser(SITE) as browser:
+            browser.open('index.html')
+            browser.wait_for('document.title === %r' % GAME_TITLE, timeout=30)
+            canvas_alone(browser)
+            keys = {'m': 'KeyM', 'p': 'KeyP'}
+            seen, lasted = title_muted_and_paused(browser.screenshot,
+                                                  lambda key: browser.key(keys[key]))
+            self.assertEqual(browser.errors(), [])
+        for name, picture in expected.items():
+            with self.subTest(picture=name):
+                self.assertIsNotNone(picture, 'not seen on the desktop')
+                self.assertIsNotNone(seen[name], 'not seen in the page')
+                if not name.startswith('paused'):
+                    assert_alike(self, seen[name], picture)
+                    continue
+                # Paused: the same pixels but for the sign's words, on a band that hides the
+                # title's letters behind it.
+                differing, most = rows_differences(masked(seen[name], self.PAUSE_BAND),
+                                                   masked(picture, self.PAUSE_BAND))
+                self.assertLessEqual(most, MOST_TEXT_DIFFERENCE, '%d pixels differ' % differing)
+                self.assertLessEqual(differing, MOST_DIFFERING_SHARE * 800 * 600)
+                self.assertEqual(grey_in(seen[name], self.PAGE_PAUSE_BAND), 0)
+                self.assertIsNotNone(Sizes.sign(seen[name]), 'no pause sign')
+        # Each notice went after two seconds, leaving the picture as it was.
+        for name in ('title', 'paused'):
+            self.assertEqual(pixels(seen[name + ' gone']), pixels(seen[name]))
+        for seconds in lasted:
+            self.assertGreater(seconds, 1.5)
+            self.assertLess(seconds, 6)
+
+    def test_a_page_started_muted_shows_nothing_until_m(self):
+        pictures = {}
+        for address in ('index.html', 'index.html?mute'):
+            with Browser(SITE) as browser:
+                browser.open(address)
+                browser.wait_for('document.title === %r' % GAME_TITLE, timeout=30)
+                canvas_alone(browser)
+                time.sleep(0.5)
+                pictures[address] = browser.screenshot()
+                if address.endswith('mute'):
+                    browser.key('KeyM')
+                    noticed = wait_for_picture(browser.screenshot,
+                                               lambda p: p != pictures['index.html?mute'])
+        self.assertEqual(pixels(pictures['index.html?mute']), pixels(pictures['index.html']))
+        self.assertIsNotNone(noticed, 'M showed nothing')
+
+
 class Ending(unittest.TestCase):
     def test_esc_twice_in_the_page_pauses_and_resumes_and_never_ends_the_run(self):
         with Browser(SITE) as browser:

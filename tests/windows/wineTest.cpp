@@ -12,11 +12,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -509,6 +511,123 @@ TEST(WindowsScreens, TheThreeScreensAreTheDesktopsPixels) {
     ASSERT_EQ(windows.width, 800);
     ASSERT_EQ(windows.height, 600);
     EXPECT_EQ(differingBytes(windows, desktop), 0u) << "bytes of the picture differ";
+  }
+}
+
+// What a player sees of the title in a window: standing still; with M's notice over it, and
+// once it has gone; paused (dimmed under the pause sign); with M's notice on the pause screen,
+// and once it has gone. Each grabbed once the window shows it, and how long each notice lasted.
+struct MutedAndPaused {
+  Picture title, noticed, gone, paused, pausedNoticed, pausedGone;
+  double lasted[2] = {0.0, 0.0};
+};
+
+// What a window shows of an 800 x 600 picture. Wine draws a window's frame itself (there is no
+// window manager on the display), the picture inside a border as wide on the left, the right
+// and the bottom, under the title bar.
+Picture pictureIn(const Picture& window) {
+  const int border = (window.width - 800) / 2;
+  const int top = window.height - 600 - border;
+  if (border < 0 || top < 0) return {};
+  Picture picture{800, 600, {}};
+  for (int y = 0; y < 600; ++y) {
+    const unsigned char* row = window.at(border, top + y);
+    picture.rgb.insert(picture.rgb.end(), row, row + 800 * 3);
+  }
+  return picture;
+}
+
+// Waits up to 10 s for the window to show an 800 x 600 picture `test` passes; empty if none.
+template <typename Test>
+Picture waitForWindow(const std::string& display, unsigned long window, Test test) {
+  for (int i = 0; i < 500; ++i) {
+    Picture picture = pictureIn(grabWindow(display, window));
+    if (picture.width == 800 && test(picture)) return picture;
+    usleep(20000);
+  }
+  return {};
+}
+
+MutedAndPaused muteAndPause(const std::string& display, unsigned long window) {
+  MutedAndPaused seen;
+  const auto any = [](const Picture&) { return true; };
+  const auto other = [](const Picture& from) {
+    return [&from](const Picture& p) { return p.rgb != from.rgb; };
+  };
+  if (!waitForDrawing(display, 30.0)) return seen;
+  usleep(500000);
+  seen.title = waitForWindow(display, window, any);
+  const struct {
+    bool pauseFirst;
+    Picture& before;
+    Picture& noticed;
+    Picture& gone;
+    double& lasted;
+  } steps[] = {{false, seen.title, seen.noticed, seen.gone, seen.lasted[0]},
+               {true, seen.paused, seen.pausedNoticed, seen.pausedGone, seen.lasted[1]}};
+  for (const auto& step : steps) {
+    if (step.pauseFirst) {
+      EXPECT_TRUE(sendKey(display, window, "p"));
+      seen.paused = waitForWindow(display, window, other(seen.title));
+      usleep(300000);  // drawn once: it stays so
+    }
+    EXPECT_TRUE(sendKey(display, window, "m"));
+    step.noticed = waitForWindow(display, window, other(step.before));
+    const auto start = std::chrono::steady_clock::now();
+    step.gone = waitForWindow(display, window, other(step.noticed));
+    step.lasted = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  return seen;
+}
+
+// M's notice over the title and on the pause screen, and the pause screen with its sign on its
+// band, are the desktop's pixels; each notice goes after two seconds, leaving the picture as it
+// was, there too.
+TEST(WindowsScreens, TheMuteNoticeAndThePauseScreenAreTheDesktopsPixels) {
+  MutedAndPaused desktop;
+  {
+    VirtualDisplay display;
+    ASSERT_TRUE(display.ok());
+    RunningProgram program(DesktopProgram, {}, display.name(), {"SDL_AUDIODRIVER=dummy"});
+    const unsigned long window = findWindow(display.name(), Title, 30.0);
+    ASSERT_NE(window, 0u);
+    desktop = muteAndPause(display.name(), window);
+    ASSERT_TRUE(closeWindow(display.name(), window));
+    EXPECT_EQ(program.wait().exitStatus, 0);
+  }
+  WineSession wine;
+  ASSERT_TRUE(wine.ok());
+  const auto game = wine.start({}, {"SDL_AUDIODRIVER=dummy"});
+  const unsigned long window = findWindow(wine.display(), Title, 30.0);
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(giveFocus(wine.display(), window));
+  const MutedAndPaused windows = muteAndPause(wine.display(), window);
+  ASSERT_TRUE(pressKey(wine.display(), window, "Escape"));
+  EXPECT_EQ(game->wait(15.0).exitStatus, 0);
+  const struct {
+    const char* name;
+    const Picture& desktop;
+    const Picture& windows;
+  } pictures[] = {{"title", desktop.title, windows.title},
+                  {"noticed", desktop.noticed, windows.noticed},
+                  {"gone", desktop.gone, windows.gone},
+                  {"paused", desktop.paused, windows.paused},
+                  {"paused, noticed", desktop.pausedNoticed, windows.pausedNoticed},
+                  {"paused, gone", desktop.pausedGone, windows.pausedGone}};
+  for (const auto& picture : pictures) {
+    SCOPED_TRACE(picture.name);
+    ASSERT_EQ(picture.desktop.width, 800);
+    ASSERT_EQ(picture.windows.width, 800);
+    EXPECT_EQ(differingBytes(picture.windows, picture.desktop), 0u) << "bytes differ";
+  }
+  EXPECT_EQ(windows.gone.rgb, windows.title.rgb) << "the notice left something behind";
+  EXPECT_EQ(windows.pausedGone.rgb, windows.paused.rgb) << "the notice left something behind";
+  for (const MutedAndPaused* seen :
+       std::initializer_list<const MutedAndPaused*>{&desktop, &windows}) {
+    for (const double lasted : seen->lasted) {
+      EXPECT_GT(lasted, 1.5);
+      EXPECT_LT(lasted, 6.0);
+    }
   }
 }
 
