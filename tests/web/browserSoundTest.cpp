@@ -147,8 +147,8 @@ INSTANTIATE_TEST_SUITE_P(ScriptedGame, BrowserSound,
 
 // A first visit: the music that comes while the game runs is as silent as the rest.
 TEST(BrowserSound, StartingMutedIsSilence) {
-  const PageSound sound = capturePage(
-      "muted", "index.html?mute&press=10:start,20:fire&frames=240", {"--autoplay", "--hold-music", "1"});
+  const PageSound sound = capturePage("muted", "index.html?mute&press=10:start,20:fire&frames=240",
+                                      {"--autoplay", "--hold-music", "1"});
   EXPECT_EQ(sound.script.exitStatus, 0) << sound.script.errors;
   EXPECT_EQ(sound.status, "0") << sound.script.output;
   ASSERT_GE(sound.heard.size(), Rate) << "the capture is shorter than a second";
@@ -249,7 +249,8 @@ TEST(BrowserSound, MMutesAndMAgainBringsTheMusicBack) {
 // first frame is drawn before the music has come (and so before it is kept in the store), the
 // title is silent until it comes, and then it plays from its beginning, as the title asked.
 TEST(BrowserSound, OnAFirstVisitStartsBeforeTheMusicAndPlaysItFromItsBeginningOnceItComes) {
-  const PageSound sound = capturePage("first", "index.html?seed=1", {"--autoplay", "--seconds", "5"});
+  const PageSound sound =
+      capturePage("first", "index.html?seed=1", {"--autoplay", "--seconds", "5"});
   EXPECT_EQ(sound.script.exitStatus, 0) << sound.script.errors;
   EXPECT_EQ(sound.soundsFrom, "drawn");
   ASSERT_GE(sound.frame, 0) << sound.script.output;
@@ -290,10 +291,11 @@ TEST(BrowserSound, AKeyBeforeTheMusicStartsTheEffectsAtOnceAndTheMusicFromItsBeg
   EXPECT_GT(started.music.score, 0.95) << "no music once it came";
   EXPECT_GE(started.seconds, 0.0) << "the music was heard before it came";
   EXPECT_LT(started.seconds, 0.25) << "the music started " << started.seconds << " s after it came";
-  std::printf("jingle %.4f at %.3f s after the key; music came %.3f s after it, started %.3f s "
-              "later, %.4f\n",
-              jingle.score, static_cast<double>(jingle.at) / Rate,
-              static_cast<double>(came - key) / Rate, started.seconds, started.music.score);
+  std::printf(
+      "jingle %.4f at %.3f s after the key; music came %.3f s after it, started %.3f s "
+      "later, %.4f\n",
+      jingle.score, static_cast<double>(jingle.at) / Rate, static_cast<double>(came - key) / Rate,
+      started.seconds, started.music.score);
 }
 
 }  // namespace
