@@ -72,24 +72,28 @@ CAPTURE_SCRIPT = r'''
       return originals[i].apply(this, args);
     };
   });
-  // The sound worker's messages after its first are held while the capture holds them.
+  // The sound worker's messages after its first are held while the capture holds them, and
+  // then handed to whichever handler the page has set by then.
   const messageSetter = Object.getOwnPropertyDescriptor(Worker.prototype, 'onmessage').set;
   window.Worker = class extends window.Worker {
     constructor(...args) {
       super(...args);
+      const worker = this;
       let messages = 0;
+      let handler = null;
+      const hand = (event) => { if (handler) handler.call(worker, event); };
+      messageSetter.call(this, (event) => {
+        messages += 1;
+        if (capture.holding && messages > 1) {
+          capture.held.push(() => hand(event));
+          return;
+        }
+        hand(event);
+      });
       Object.defineProperty(this, 'onmessage', {
         configurable: true,
-        set(handler) {
-          messageSetter.call(this, handler && function (event) {
-            messages += 1;
-            if (capture.holding && messages > 1) {
-              capture.held.push(() => handler.call(this, event));
-              return;
-            }
-            handler.call(this, event);
-          });
-        },
+        get: () => handler,
+        set: (value) => { handler = value; },
       });
     }
   };
