@@ -18,7 +18,8 @@ Each browser first shows a page of another origin (a browser's very first frame 
   program's drawing in it, taken as a performance.mark in the animation frame after the one
   in which the page's WebGL first clears or draws (the first frame's drawing has been handed
   to the compositor by then). The site is loaded three ways: as it is, its sounds drawn in a
-  worker before the program may start (page.js, drawSounds); with that worker replaced by one
+  worker, the effects before the program may start and the music while it runs (page.js,
+  drawSounds); with that worker replaced by one
   that hands over the same sounds (the native build's snd/, byte for byte what the generator
   draws) as soon as they are fetched from 127.0.0.1, as a site keeping them between visits
   would have them; and so again after a page that started the browser's audio.
@@ -60,7 +61,8 @@ KINDS = ('minimal', 'plain', 'title', 'busy')
 # Set in each page before its own scripts. It counts animation frames; marks the first frame
 # with the program's drawing in it (WebGL's clear and draws are watched until the first of
 # them, then given back untouched); and marks, as bench/siteStart.js does, when the program's
-# wasm is compiled, when the sound worker posts its sounds and when the page has written them,
+# wasm is compiled, when the sound worker posts the effects (on a first visit) and all its
+# sounds, when the page has written those the program starts on,
 # and when the program's main is called. With SOUNDS set (a list of file names) the page's
 # sound worker is replaced by one that fetches those files from ../snd/ and hands them over.
 MARKS = r'''(() => {
@@ -104,7 +106,11 @@ MARKS = r'''(() => {
       }
       super(url, ...rest);
       mark("worker started");
-      this.addEventListener("message", () => mark("sounds posted"));
+      // On a first visit the effects come first, and the program may start on them; the music
+      // comes in the last of the sounds (a message marked done follows, of the store).
+      this.addEventListener("message", (event) => {
+        if (!event.data.done) mark(event.data.more ? "effects posted" : "sounds posted");
+      });
     }
   };
 
@@ -140,7 +146,8 @@ WARM_PAGE = 'data:text/html,<body style="background:%23000;color:%23fff">another
 WARM_AUDIO_PAGE = WARM_PAGE + '<script>new AudioContext()</script>'
 
 # The marks a run reports, in ms from the navigation's start.
-MARK_NAMES = ('program compiled', 'worker started', 'sounds posted', 'sounds written',
+MARK_NAMES = ('program compiled', 'worker started', 'effects posted', 'sounds posted',
+              'sounds written',
               'main called', 'main returned', 'first drawing', 'first frame')
 
 REPORT = '''(() => {
@@ -314,6 +321,9 @@ def run_page(root, page, sounds=None, warm_up=0.0, seconds=0.0, profile=None,
         browser.wait_for('window.siteBench && window.siteBench.frames >= 10')
         browser.open(page)
         browser.wait_for('performance.getEntriesByName("first frame").length > 0', timeout=60)
+        # And, with the sound worker, its last sounds (the music, on a first visit).
+        browser.wait_for('performance.getEntriesByName("worker started").length === 0 ||'
+                         ' performance.getEntriesByName("sounds posted").length > 0', timeout=60)
         result = {'marks': browser.evaluate(REPORT)}
         if profile is not None:
             time.sleep(warm_up)
@@ -390,6 +400,11 @@ def main():
                         help='the site\'s build (emcmake), holding site/')
     parser.add_argument('--native', default=os.path.join(ROOT, 'build'),
                         help='a native build, whose snd/ holds the sounds the page draws')
+    parser.add_argument('--site', help='the site\'s folder to measure, if not the web build\'s '
+                        'site/ (a copy of an earlier build, to measure before and after a '
+                        'change in turns); the floor is still the web build\'s')
+    parser.add_argument('--starts-only', action='store_true',
+                        help='measure the loads to the first frame alone, not the frames')
     parser.add_argument('--starts', type=int, default=7, help='loads of each kind for start-up')
     parser.add_argument('--repeats', type=int, default=5, help='runs of each kind for CPU')
     parser.add_argument('--warm-up', type=float, default=3.0,
@@ -410,7 +425,7 @@ def main():
 
     if arguments.perf and shutil.which('perf') is None:
         sys.exit('site.py: --perf wants perf (Debian: linux-perf)')
-    site = os.path.join(arguments.web, 'site')
+    site = arguments.site or os.path.join(arguments.web, 'site')
     sounds_folder = os.path.join(arguments.native, 'snd')
     for needed in (os.path.join(site, 'index.html'), sounds_folder):
         if not os.path.exists(needed):
@@ -472,6 +487,9 @@ def measure(root, busy, sounds, arguments):
     run_kinds = (('minimal', 'minimal/index.html'), ('plain', 'plain/index.html'),
                  ('title', 'site/index.html'), ('busy', busy))
     load = os.getloadavg()[0]
+    if arguments.starts_only:
+        arguments.repeats = 0
+        arguments.perf = False
     total = arguments.starts * len(start_kinds) + arguments.repeats * len(run_kinds)
     done = 0
     print('Chromium headless, SwiftShader WebGL, 127.0.0.1; %d loads of each kind, then %d runs '
@@ -529,8 +547,8 @@ def report(starts, runs, arguments):
                                         statistics.median(first(kind)) / floor))
     print('\nWhere the site\'s start goes (ms from the navigation\'s start, medians):')
     names = ('page arrived', 'script arrived', 'wasm arrived', 'data arrived',
-             'program compiled', 'worker started', 'sounds posted', 'sounds written',
-             'main called', 'main returned', 'first drawing', 'first frame')
+             'program compiled', 'worker started', 'effects posted', 'sounds written',
+             'main called', 'main returned', 'first drawing', 'first frame', 'sounds posted')
     print('  %-22s %14s %14s %14s %14s' % ('', 'minimal', 'sounds drawn', 'sounds at once',
                                             'audio up'))
     for name in names:
@@ -540,6 +558,8 @@ def report(starts, runs, arguments):
             row.append('%.0f' % statistics.median(values) if values else '-')
         print('  %-22s %14s %14s %14s %14s' % (name, *row))
 
+    if not runs:
+        return
     print('\nA frame, once running (%d runs of %.0f s each): median (lowest-highest)'
           % (arguments.repeats, arguments.seconds))
     print('  %-34s %-20s %-20s %-20s %-20s %7s %7s %7s' % (

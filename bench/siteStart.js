@@ -1,8 +1,9 @@
 // How long the site takes to start in headless Chromium, and what of it the sounds take: serves
 // a site's folder on 127.0.0.1, gzipped as a web server would send it, loads its page some
 // times over and prints, for each load, when (in ms from the page's start) the program's wasm
-// and data had arrived, when the wasm was compiled, when the sound worker posted its sounds
-// and when they were written, and when the program's main was called.
+// and data had arrived, when the wasm was compiled, when the sound worker posted the effects
+// (a first visit's, before the music) and all its sounds, when those the program starts on
+// were written, and when the program's main was called.
 //
 //   node siteStart.js SITE [LOADS] [DOWNLOAD_KBIT_S LATENCY_MS]
 //
@@ -61,7 +62,11 @@ const marks = `(() => {
     constructor(...args) {
       super(...args);
       mark("worker started");
-      this.addEventListener("message", () => mark("sounds posted"));
+      // On a first visit the effects come first, and the program may start on them; the music
+      // comes in the last of the sounds (a message marked done follows, of the store).
+      this.addEventListener("message", (event) => {
+        if (!event.data.done) mark(event.data.more ? "effects posted" : "sounds posted");
+      });
     }
   };
   let module;
@@ -100,6 +105,7 @@ const report = `(() => {
     dataArrived: arrived("vorlane.data"),
     programCompiled: at("program compiled"),
     workerStarted: at("worker started"),
+    effectsPosted: at("effects posted"),
     soundsPosted: at("sounds posted"),
     soundsWritten: at("sounds written"),
     mainCalled: at("main called"),

@@ -1,6 +1,12 @@
 // Sounds by name, played through SDL2_mixer. Each of the eight voices is a mixer channel of
 // its own; sounds without a voice share the channels above them. The device opens once, at
 // start-up; without one the mixer runs on SDL's silent driver, so sounds still load.
+//
+// A sound may come late: the browser's page starts the program on the effects and writes the
+// music once it has drawn it (awaitLateSounds, lateSoundsCame). Until then a sound whose file
+// is missing is one on its way. Played meanwhile, it takes its voice as it would, and a looping
+// one starts from its beginning once it has come, unless something cut it off before (another
+// sound on its voice, a stop-all); a sound played once is not played late, its moment gone.
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -40,14 +46,18 @@ constexpr int MixerBufferSamples = 1024;
 constexpr int SoundVolume = 88;
 
 struct Sound {
-  Mix_Chunk* chunk = nullptr;  // null for a stop-all entry or a failed load
+  Mix_Chunk* chunk = nullptr;  // null for a stop-all entry, a failed load or one on its way
   unsigned flags = 0;
+  std::string coming;   // the file of a sound on its way, until it comes; else empty
+  bool wanted = false;  // on its way, played meanwhile, and still meant to be playing
 };
 
 struct AudioState {
   bool subsystemUp = false;
   bool mixerOpen = false;
   bool muted = false;
+  bool paused = false;
+  bool awaitingLate = false;  // a sound's missing file may yet come
   std::unordered_map<std::string, Sound> sounds;
 };
 
@@ -94,21 +104,50 @@ void logLoadFailure(const char* path, const std::string& reason) {
   writeLog(("audio: cannot load " + std::string(path) + ": " + reason).c_str());
 }
 
-void playChunk(const Sound& sound) {
+// A sound played on `voice` cuts off what plays there, and any sound on its way that was to
+// play there but `taker`.
+void takeVoice(int voice, const Sound* taker) {
+  if (audio.mixerOpen) Mix_HaltChannel(voice);
+  for (auto& entry : audio.sounds) {
+    Sound& other = entry.second;
+    if (&other != taker && !other.coming.empty() && voiceOf(other.flags) == voice) {
+      other.wanted = false;
+    }
+  }
+}
+
+// Returns the channel it plays on, or -1.
+int playChunk(const Sound& sound) {
   const int loops = (sound.flags & QeSoundLoop) ? -1 : 0;
   const int voice = voiceOf(sound.flags);
   if (voice >= 0) {
     // Restart rather than pile up.
-    Mix_HaltChannel(voice);
-    Mix_PlayChannelTimed(voice, sound.chunk, loops, -1);
-    return;
+    takeVoice(voice, &sound);
+    return Mix_PlayChannelTimed(voice, sound.chunk, loops, -1);
   }
-  if (Mix_PlayChannelTimed(-1, sound.chunk, loops, -1) >= 0) return;
+  const int channel = Mix_PlayChannelTimed(-1, sound.chunk, loops, -1);
+  if (channel >= 0) return channel;
   // Every shared channel busy: the newest sound wins over the oldest.
   const int oldest = Mix_GroupOldest(SharedGroup);
-  if (oldest < 0) return;
+  if (oldest < 0) return -1;
   Mix_HaltChannel(oldest);
-  Mix_PlayChannelTimed(oldest, sound.chunk, loops, -1);
+  return Mix_PlayChannelTimed(oldest, sound.chunk, loops, -1);
+}
+
+// Reads, checks and decodes the sound's file at its level; one log line if it cannot.
+bool loadChunk(Sound& sound, const char* path) {
+  std::vector<unsigned char> bytes;
+  std::string reason;
+  if (backend::readFile(path, MaxSoundBytes, bytes, reason) &&
+      backend::checkWav(bytes.data(), bytes.size(), reason)) {
+    sound.chunk = backend::decodeSound(bytes.data(), bytes.size(), reason);
+  }
+  if (sound.chunk == nullptr) {
+    logLoadFailure(path, reason);
+    return false;
+  }
+  Mix_VolumeChunk(sound.chunk, SoundVolume);
+  return true;
 }
 
 }  // namespace
@@ -176,7 +215,27 @@ void backend::stopAudio() {
   if (audio.mixerOpen) Mix_HaltChannel(-1);
   for (auto& entry : audio.sounds) freeSound(entry.second);
   audio.sounds.clear();
+  audio.paused = false;
+  audio.awaitingLate = false;
   closeMixer();
+}
+
+void backend::awaitLateSounds() { audio.awaitingLate = true; }
+
+void backend::lateSoundsCame() {
+  audio.awaitingLate = false;
+  for (auto& entry : audio.sounds) {
+    Sound& sound = entry.second;
+    if (sound.coming.empty()) continue;
+    const std::string path = std::move(sound.coming);
+    sound.coming.clear();
+    const bool wanted = sound.wanted;
+    sound.wanted = false;
+    if (!loadChunk(sound, path.c_str()) || !wanted || !audio.mixerOpen) continue;
+    // From its beginning, held with the rest while the game is paused.
+    const int channel = playChunk(sound);
+    if (audio.paused && channel >= 0) Mix_Pause(channel);
+  }
 }
 
 int loadSound(const char* name, unsigned flags, const char* path) {
@@ -189,20 +248,11 @@ int loadSound(const char* name, unsigned flags, const char* path) {
     writeLog(("audio: cannot load sound " + std::string(name) + ": no file").c_str());
     return -1;
   }
-  std::vector<unsigned char> bytes;
-  std::string reason;
-  if (backend::readFile(path, MaxSoundBytes, bytes, reason) &&
-      backend::checkWav(bytes.data(), bytes.size(), reason)) {
-    sound.chunk = backend::decodeSound(bytes.data(), bytes.size(), reason);
+  if (audio.awaitingLate && !fileExists(path)) {
+    sound.coming = path;
+    return 0;
   }
-  if (sound.chunk != nullptr) {
-    Mix_VolumeChunk(sound.chunk, SoundVolume);
-  }
-  if (sound.chunk == nullptr) {
-    logLoadFailure(path, reason);
-    return -1;
-  }
-  return 0;
+  return loadChunk(sound, path) ? 0 : -1;
 }
 
 void muteSound(bool muted) {
@@ -212,6 +262,7 @@ void muteSound(bool muted) {
 }
 
 void pauseSound(bool paused) {
+  audio.paused = paused;
   if (!audio.mixerOpen) return;
   if (paused) {
     Mix_Pause(-1);
@@ -224,9 +275,16 @@ int playSound(const char* name) {
   if (name == nullptr) return -1;
   const auto found = audio.sounds.find(name);
   if (found == audio.sounds.end()) return -1;
-  const Sound& sound = found->second;
+  Sound& sound = found->second;
   if (sound.flags & QeSoundStopAll) {
     if (audio.mixerOpen) Mix_HaltChannel(-1);
+    for (auto& entry : audio.sounds) entry.second.wanted = false;
+    return 0;
+  }
+  if (!sound.coming.empty()) {
+    const int voice = voiceOf(sound.flags);
+    if (voice >= 0) takeVoice(voice, &sound);
+    if (sound.flags & QeSoundLoop) sound.wanted = true;
     return 0;
   }
   if (sound.chunk == nullptr) return -1;

@@ -52,6 +52,13 @@ class SoundSystemHush {
 void startAudio();
 // Frees every sound and closes the device.
 void stopAudio();
+// Sounds that come after the start, which only the browser has: its page starts the program on
+// the effects and writes the music into the file system once it is drawn. After
+// awaitLateSounds, a sound whose file is missing loads as one on its way; lateSoundsCame loads
+// those, and starts from its beginning a looping one played meanwhile and still meant to be
+// playing (audio.cpp says which). The desktops load every sound at the start and call neither.
+void awaitLateSounds();
+void lateSoundsCame();
 
 // Starts SDL's game-controller support: pads plugged in now or later report their controls.
 void startPads();

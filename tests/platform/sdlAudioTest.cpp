@@ -138,3 +138,123 @@ TEST_F(SdlAudio, LoadsWhatTheMixerCanPlayAndRefusesTheRest) {
 }
 
 }  // namespace
+
+// The browser's page writes the music after the program has started: a sound awaited loads
+// before its file is there, and comes as the game would have had it, from its beginning.
+class LateSound : public SdlAudio {
+ protected:
+  static constexpr int MusicVoice = 5;
+  static constexpr int EffectVoice = 1;
+  // Lengths in bytes, to tell the sounds on a channel apart: ten seconds and more, so that
+  // none ends while the test looks.
+  static constexpr uint32_t MusicBytes = 44100 * 2 * 12;
+  static constexpr uint32_t OtherBytes = 44100 * 2 * 10;
+
+  void SetUp() override {
+    SdlAudio::SetUp();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    music_ = folder_ + "/music.wav";
+    effect_ = folder_ + "/effect.wav";
+    other_ = writeFile("other.wav", makeWav({}, OtherBytes));
+    start();
+  }
+
+  // The device opened afresh, and the game's sounds loaded with the music and an effect on
+  // their way.
+  void start() {
+    backend::stopAudio();
+    std::remove(music_.c_str());
+    std::remove(effect_.c_str());
+    backend::startAudio();
+    ASSERT_NE(Mix_QuerySpec(nullptr, nullptr, nullptr), 0) << "the mixer did not open";
+    backend::awaitLateSounds();
+    ASSERT_EQ(load("music", qeSoundVoice(MusicVoice) | QeSoundLoop, music_), 0);
+    ASSERT_EQ(load("effect", qeSoundVoice(EffectVoice), effect_), 0);
+    ASSERT_EQ(load("other", qeSoundVoice(MusicVoice), other_), 0);
+    ASSERT_EQ(load("stop all", QeSoundStopAll, "stopall"), 0);
+  }
+
+  static int load(const char* name, unsigned flags, const std::string& path) {
+    return engine::platform::loadSound(name, flags, path.c_str());
+  }
+
+  // The files come, and the page says so.
+  void come() {
+    writeFile("music.wav", makeWav({}, MusicBytes));
+    writeFile("effect.wav", makeWav({}, 4410));
+    backend::lateSoundsCame();
+  }
+
+  // The length of what plays on `channel`, or 0 when nothing does.
+  static uint32_t playing(int channel) {
+    if (Mix_Playing(channel) == 0) return 0;
+    const Mix_Chunk* chunk = Mix_GetChunk(channel);
+    return chunk != nullptr ? chunk->alen : 0;
+  }
+
+  std::string music_;
+  std::string effect_;
+  std::string other_;
+};
+
+TEST_F(LateSound, ComesAsTheGameWouldHaveHadIt) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> before;  // what the game does while the music is on its way
+    uint32_t onItsVoice;              // what plays on the music's voice once it has come
+    bool paused;
+  };
+  const Case cases[] = {
+      {"never played: loaded, silent", {}, 0, false},
+      {"played: from its beginning", {"music"}, MusicBytes, false},
+      {"played twice, as at a reset: once", {"music", "music"}, MusicBytes, false},
+      {"cut off by another sound on its voice", {"music", "other"}, OtherBytes, false},
+      {"played after another on its voice: cuts it off", {"other", "music"}, MusicBytes, false},
+      {"stopped with everything", {"music", "stop all"}, 0, false},
+      {"played while paused: held", {"pause", "music"}, MusicBytes, true},
+      {"paused and resumed meanwhile: plays", {"music", "pause", "resume"}, MusicBytes, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Each case afresh: the sounds on their way again.
+    start();
+    for (const std::string& action : c.before) {
+      if (action == "pause" || action == "resume") {
+        engine::platform::pauseSound(action == "pause");
+      } else {
+        // No failure: the game's request is kept, or was its to make.
+        EXPECT_EQ(engine::platform::playSound(action.c_str()), 0) << action;
+      }
+    }
+    // Nothing of the music before it has come.
+    EXPECT_NE(playing(MusicVoice), MusicBytes);
+    come();
+    EXPECT_EQ(playing(MusicVoice), c.onItsVoice);
+    EXPECT_EQ(Mix_Paused(MusicVoice) != 0, c.paused);
+    // Once come, it is a sound like any other.
+    engine::platform::pauseSound(false);
+    EXPECT_EQ(engine::platform::playSound("music"), 0);
+    EXPECT_EQ(playing(MusicVoice), MusicBytes);
+  }
+}
+
+// A sound played once is not played late: its moment has passed. It loads, and plays when the
+// game plays it again.
+TEST_F(LateSound, PlayedOnceIsNotPlayedLate) {
+  EXPECT_EQ(engine::platform::playSound("effect"), 0);
+  come();
+  EXPECT_EQ(playing(EffectVoice), 0u);
+  EXPECT_EQ(engine::platform::playSound("effect"), 0);
+  EXPECT_EQ(playing(EffectVoice), 4410u);
+}
+
+// A sound that never comes fails as a missing file fails at the start; and without a page that
+// sends sounds late, as on the desktop, a missing file fails at once.
+TEST_F(LateSound, NeverComingFailsAsAMissingFileDoes) {
+  EXPECT_EQ(engine::platform::playSound("music"), 0);
+  backend::lateSoundsCame();
+  EXPECT_EQ(playing(MusicVoice), 0u);
+  EXPECT_EQ(engine::platform::playSound("music"), -1);
+  EXPECT_EQ(load("later", qeSoundVoice(6), folder_ + "/later.wav"), -1);
+  EXPECT_EQ(engine::platform::playSound("later"), -1);
+}

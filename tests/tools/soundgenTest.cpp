@@ -49,15 +49,16 @@ std::vector<Bounds> allSounds() {
   return all;
 }
 
-// Runs the generator into a directory of its own and reads back every file it wrote.
-std::map<std::string, std::string> generate() {
+// Runs the generator (with `option`, if any) into a directory of its own and reads back every
+// file it wrote.
+std::map<std::string, std::string> generate(const std::string& option = "") {
   std::map<std::string, std::string> files;
   std::string folder = testing::TempDir() + "soundgen-XXXXXX";
   if (mkdtemp(folder.data()) == nullptr) {
     ADD_FAILURE() << "cannot make a directory from " << folder;
     return files;
   }
-  std::string command = std::string("'") + SOUNDGEN + "' '" + folder + "'";
+  std::string command = std::string("'") + SOUNDGEN + "' " + option + " '" + folder + "'";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   for (const auto& entry : std::filesystem::directory_iterator(folder))
     files[entry.path().filename().string()] = readWholeFile(entry.path().string());
@@ -133,6 +134,36 @@ TEST_F(SoundGenerator, WritesTheFilesTheBuildExpectsAndTheSameBytesEveryRun) {
     EXPECT_FALSE(bytes.empty()) << name;
     const auto found = again.find(name);
     EXPECT_TRUE(found != again.end() && found->second == bytes) << name << " differs between runs";
+  }
+}
+
+// The browser's page draws the effects first and the music after: the two parts are the
+// whole, each file in one of them, the effects' part all of the short sounds and the music's
+// the looping one, each with the bytes of a whole run.
+TEST_F(SoundGenerator, DrawsTheEffectsAndTheMusicApartInTheSameBytes) {
+  ASSERT_FALSE(files.empty());
+  const std::map<std::string, std::string> parts[] = {generate("--effects"), generate("--music")};
+  std::set<std::string> effectNames;
+  for (const Bounds& effect : effects) effectNames.insert(effect.name);
+  const std::set<std::string> expected[] = {effectNames, {music.name}};
+  for (size_t part = 0; part < 2; ++part) {
+    std::set<std::string> written;
+    for (const auto& [name, bytes] : parts[part]) {
+      written.insert(name);
+      const auto whole = files.find(name);
+      EXPECT_TRUE(whole != files.end() && whole->second == bytes) << name << " differs";
+    }
+    EXPECT_EQ(written, expected[part]);
+  }
+  // A part asked for twice, both parts, or an option it does not know: refused, nothing drawn.
+  for (const char* wrong : {"--music --music", "--effects --music", "--loud"}) {
+    std::string folder = testing::TempDir() + "soundgen-XXXXXX";
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const std::string command =
+        std::string("'") + SOUNDGEN + "' " + wrong + " '" + folder + "' 2>/dev/null";
+    EXPECT_NE(std::system(command.c_str()), 0) << wrong;
+    EXPECT_TRUE(std::filesystem::is_empty(folder)) << wrong;
+    std::filesystem::remove_all(folder);
   }
 }
 

@@ -43,6 +43,11 @@ struct PageSound {
   std::vector<double> heard;  // at Rate, in 16-bit counts
   std::vector<KeyPress> keys;
   std::string status;  // the program's exit status, "-" while it still ran
+  // Where in the capture the first frame was drawn, and every sound was in (the music, on a
+  // first visit, comes while the program runs), or -1 when it was not; where they came from.
+  long frame = -1;
+  long sounds = -1;
+  std::string soundsFrom;
 };
 
 // Captures what the page at `page` plays, with capture-audio.py's `options`.
@@ -65,6 +70,16 @@ PageSound capturePage(const std::string& name, const std::string& page,
     if (what == "end") {
       std::string samples, state;
       words >> samples >> state >> sound.status;
+    }
+    if (what == "frame" || what == "sounds") {
+      double at = 0;
+      words >> at;
+      const long index = std::lround(at * static_cast<double>(Rate) / sound.rate);
+      if (what == "frame") sound.frame = index;
+      if (what == "sounds") {
+        sound.sounds = index;
+        words >> sound.soundsFrom;
+      }
     }
     if (what == "key") {
       KeyPress key;
@@ -98,10 +113,11 @@ void PrintTo(const Game& game, std::ostream* out) { *out << game.name; }
 
 class BrowserSound : public ::testing::TestWithParam<Game> {};
 
+// On a later visit, the sounds all at hand from the page's store, as the desktop has them.
 TEST_P(BrowserSound, HasTheMusicFromTheFirstFramesAndTheShotWhenTheShipFires) {
   const Game& game = GetParam();
   // Paced at the page's 60 frames a second; the browser lets it play before any gesture.
-  std::vector<std::string> options = {"--autoplay"};
+  std::vector<std::string> options = {"--autoplay", "--warm"};
   if (game.rate > 0) options.insert(options.end(), {"--rate", std::to_string(game.rate)});
   const PageSound sound = capturePage(
       game.name, std::string("index.html?seed=1&press=") + game.press + "&frames=480", options);
@@ -109,6 +125,7 @@ TEST_P(BrowserSound, HasTheMusicFromTheFirstFramesAndTheShotWhenTheShipFires) {
   EXPECT_EQ(sound.status, "0") << sound.script.output;
   EXPECT_EQ(sound.script.errors.find("sound off"), std::string::npos) << sound.script.errors;
   EXPECT_EQ(sound.channels, 1);
+  EXPECT_EQ(sound.soundsFrom, "store");
   if (game.rate > 0) {
     EXPECT_EQ(sound.rate, game.rate);
   }
@@ -128,12 +145,18 @@ INSTANTIATE_TEST_SUITE_P(ScriptedGame, BrowserSound,
                                                 48000}),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
+// A first visit: the music that comes while the game runs is as silent as the rest.
 TEST(BrowserSound, StartingMutedIsSilence) {
-  const PageSound sound =
-      capturePage("muted", "index.html?mute&press=10:start,20:fire&frames=120", {"--autoplay"});
+  const PageSound sound = capturePage("muted", "index.html?mute&press=10:start,20:fire&frames=240",
+                                      {"--autoplay", "--hold-music", "1"});
   EXPECT_EQ(sound.script.exitStatus, 0) << sound.script.errors;
   EXPECT_EQ(sound.status, "0") << sound.script.output;
   ASSERT_GE(sound.heard.size(), Rate) << "the capture is shorter than a second";
+  EXPECT_EQ(sound.soundsFrom, "drawn");
+  // Held back until a second in: the run has three more to be heard in.
+  EXPECT_GT(sound.sounds, 0) << "the music never came while the run ran";
+  EXPECT_LT(sound.sounds + static_cast<long>(Rate), static_cast<long>(sound.heard.size()))
+      << "the music came too late in the capture to be heard";
   EXPECT_EQ(peakDb(sound.heard), peakDb({0.0}));
 }
 
@@ -142,12 +165,28 @@ std::vector<double> musicStart() {
   return part(soundMatch::soundSamples(Sounds, "vorlaneSolariumSuspende.wav"), 0, 10 * Rate);
 }
 
+// Where in its file the music heard from `from` on lines up, as where in the capture the
+// music started, in seconds from `start`; and how well it lines up.
+struct Started {
+  Match music;
+  double seconds = 0;
+};
+Started musicStarted(const std::vector<double>& heard, size_t from, size_t start) {
+  Started found;
+  found.music = bestMatch(musicStart(), part(heard, from, from + 4 * Rate));
+  found.seconds = (static_cast<double>(from) - static_cast<double>(found.music.at) -
+                   static_cast<double>(start)) /
+                  Rate;
+  return found;
+}
+
 // Chromium's own policy (no --autoplay): a page's sound waits for a gesture. The title plays
 // the music from the start, but nothing is heard until the player's first key, and then the
-// music from its opening, and Space's start jingle over it.
+// music from its opening, and Space's start jingle over it. A later visit, the music at hand
+// from the start.
 TEST(BrowserSound, StartsWithTheFirstKeyWithTheMusicAndTheStartJingle) {
-  const PageSound sound =
-      capturePage("gesture", "index.html?seed=1", {"--key", "1.5:Space", "--seconds", "4.5"});
+  const PageSound sound = capturePage("gesture", "index.html?seed=1",
+                                      {"--key", "1.5:Space", "--seconds", "4.5", "--warm"});
   EXPECT_EQ(sound.script.exitStatus, 0) << sound.script.errors;
   ASSERT_EQ(sound.keys.size(), 1u) << sound.script.output;
   const size_t key = sound.keys[0].at;
@@ -179,9 +218,9 @@ TEST(BrowserSound, StartsWithTheFirstKeyWithTheMusicAndTheStartJingle) {
 // M mutes everything at once, and M again brings the music back at its level, where it has
 // got to meanwhile: muted, it goes on unheard.
 TEST(BrowserSound, MMutesAndMAgainBringsTheMusicBack) {
-  const PageSound sound =
-      capturePage("mute", "index.html?seed=1",
-                  {"--key", "0.5:Space", "--key", "3:KeyM", "--key", "5:KeyM", "--seconds", "7"});
+  const PageSound sound = capturePage(
+      "mute", "index.html?seed=1",
+      {"--key", "0.5:Space", "--key", "3:KeyM", "--key", "5:KeyM", "--seconds", "7", "--warm"});
   EXPECT_EQ(sound.script.exitStatus, 0) << sound.script.errors;
   ASSERT_EQ(sound.keys.size(), 3u) << sound.script.output;
   // Time for the game's frame to see the key, and for what was mixed before it to play.
@@ -204,6 +243,59 @@ TEST(BrowserSound, MMutesAndMAgainBringsTheMusicBack) {
       << "the music did not go on while muted";
   std::printf("music before M %.4f, level %.4f; after M again %.4f, level %.4f, %.3f s on\n",
               playing.score, 1 / playing.gain, again.score, 1 / again.gain, moved / Rate);
+}
+
+// A first visit: the page starts the game on the effects, and draws the music meanwhile. The
+// first frame is drawn before the music has come (and so before it is kept in the store), the
+// title is silent until it comes, and then it plays from its beginning, as the title asked.
+TEST(BrowserSound, OnAFirstVisitStartsBeforeTheMusicAndPlaysItFromItsBeginningOnceItComes) {
+  const PageSound sound =
+      capturePage("first", "index.html?seed=1", {"--autoplay", "--seconds", "5"});
+  EXPECT_EQ(sound.script.exitStatus, 0) << sound.script.errors;
+  EXPECT_EQ(sound.soundsFrom, "drawn");
+  ASSERT_GE(sound.frame, 0) << sound.script.output;
+  ASSERT_GT(sound.sounds, sound.frame) << "the music came before the first frame";
+  const size_t came = static_cast<size_t>(sound.sounds);
+  ASSERT_GE(sound.heard.size(), came + 3 * Rate) << "the capture ends too soon after the music";
+  EXPECT_EQ(peakDb(part(sound.heard, 0, came)), peakDb({0.0})) << "heard before the music came";
+  const Started started = musicStarted(sound.heard, came + Rate / 2, came);
+  EXPECT_GT(started.music.score, 0.95) << "no music once it came";
+  EXPECT_GE(started.seconds, 0.0) << "the music was heard before it came";
+  EXPECT_LT(started.seconds, 0.25) << "the music started " << started.seconds << " s after it came";
+  std::printf("first frame at %.3f s, music came at %.3f s, started %.3f s later, %.4f\n",
+              static_cast<double>(sound.frame) / Rate, static_cast<double>(came) / Rate,
+              started.seconds, started.music.score);
+}
+
+// A first visit where the player's key comes before the music (held back until 3 s, whatever
+// the machine's speed): the key's start jingle at once, then the game's own sounds over
+// silence, and the music from its beginning once it comes.
+TEST(BrowserSound, AKeyBeforeTheMusicStartsTheEffectsAtOnceAndTheMusicFromItsBeginningLater) {
+  const PageSound sound = capturePage(
+      "early", "index.html?seed=1", {"--key", "0.5:Space", "--hold-music", "3", "--seconds", "7"});
+  EXPECT_EQ(sound.script.exitStatus, 0) << sound.script.errors;
+  ASSERT_EQ(sound.keys.size(), 1u) << sound.script.output;
+  const size_t key = sound.keys[0].at;
+  ASSERT_GT(sound.sounds, static_cast<long>(key + 2 * Rate)) << sound.script.output;
+  const size_t came = static_cast<size_t>(sound.sounds);
+  ASSERT_GE(sound.heard.size(), came + 3 * Rate) << "the capture ends too soon after the music";
+
+  const Match jingle = bestMatch(part(sound.heard, key, key + 2 * Rate),
+                                 soundMatch::soundSamples(Sounds, "vorlaneGameStart.wav"));
+  EXPECT_GT(jingle.score, 0.5) << "no start jingle after Space";
+  EXPECT_LT(jingle.at, Rate / 2) << "the start jingle came " << jingle.at << " samples late";
+  // Past the jingle and the new ship's sound, nothing until the music comes.
+  EXPECT_EQ(peakDb(part(sound.heard, key + 3 * Rate / 2, came)), peakDb({0.0}))
+      << "heard before the music came, past the game's start";
+  const Started started = musicStarted(sound.heard, came + Rate / 2, came);
+  EXPECT_GT(started.music.score, 0.95) << "no music once it came";
+  EXPECT_GE(started.seconds, 0.0) << "the music was heard before it came";
+  EXPECT_LT(started.seconds, 0.25) << "the music started " << started.seconds << " s after it came";
+  std::printf(
+      "jingle %.4f at %.3f s after the key; music came %.3f s after it, started %.3f s "
+      "later, %.4f\n",
+      jingle.score, static_cast<double>(jingle.at) / Rate, static_cast<double>(came - key) / Rate,
+      started.seconds, started.music.score);
 }
 
 }  // namespace

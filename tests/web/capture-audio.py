@@ -2,7 +2,7 @@
 """What the game's page sends to its audio output, captured in headless Chromium.
 
     capture-audio.py SITE 'index.html?seed=1&frames=480' OUT.raw [--autoplay] [--rate HZ]
-        [--key SECONDS:KEY ...] [--seconds N]
+        [--key SECONDS:KEY ...] [--seconds N] [--warm | --hold-music SECONDS]
 
 SDL plays through Web Audio: a ScriptProcessorNode, connected to the context's destination,
 whose audioprocess handler runs SDL's mixing callback, which fills the event's output buffer.
@@ -22,6 +22,9 @@ opening, as a player's keyboard would (a trusted gesture). Standard output says,
 
     rate 44100               the context's sample rate
     key Space 44032 running  a key, the samples captured before it was pressed, the state then
+    frame 2048               the samples captured before the page's first WebGL clear or draw
+    sounds 33792 drawn       the samples captured before every sound was in (the page's
+                             vorlane-sounds event), and where they came from
     channels 1               the node's output channels (only the first is written)
     end 352256 closed 0      samples in all, the context's state, the run's exit status
                              ('-' while it still runs)
@@ -32,6 +35,13 @@ from the start, as a scripted run needs. The context runs at the rate of Chromiu
 (44100 Hz headless, with no sound device), or at --rate's, as a device of that rate would have
 it; SDL converts the mixer's 44100 Hz to it. Exits 1 when the device never opened, the run
 ended before all the keys were pressed, or the page logged an error.
+
+Each run is a browser of its own, a first visit: the page draws the sounds, the effects before
+the program starts and the music while it runs. --warm visits the page once before (its sounds
+drawn and kept), so that the page captured takes them all from its store at once, as on any
+later visit. --hold-music keeps the page from hearing of the music until that many seconds
+after the opening (the worker's messages after its first, held back and then handed on in
+order), so that a key can be pressed before the music has come, whatever the machine's speed.
 """
 
 import argparse
@@ -47,8 +57,50 @@ from browser import Browser, BrowserError  # noqa: E402  pylint: disable=wrong-i
 # The page's world holds it as window.vorlaneAudioCapture; nothing of the page reads it.
 CAPTURE_SCRIPT = r'''
 (() => {
-  const capture = { opened: false, context: null, channels: 0, buffers: [], samples: 0 };
+  const capture = { opened: false, context: null, channels: 0, buffers: [], samples: 0,
+    frame: null, sounds: null, holding: %(hold)s, held: [] };
   window.vorlaneAudioCapture = capture;
+  window.addEventListener('vorlane-sounds', () => { capture.sounds = capture.samples; });
+  // The first frame's drawing: WebGL's first clear or draw.
+  const gl = WebGLRenderingContext.prototype;
+  const watched = ['clear', 'drawArrays', 'drawElements'];
+  const originals = watched.map((name) => gl[name]);
+  watched.forEach((name, i) => {
+    gl[name] = function (...args) {
+      watched.forEach((other, j) => { gl[other] = originals[j]; });
+      capture.frame = capture.samples;
+      return originals[i].apply(this, args);
+    };
+  });
+  // The sound worker's messages after its first are held while the capture holds them, and
+  // then handed to whichever handler the page has set by then.
+  const messageSetter = Object.getOwnPropertyDescriptor(Worker.prototype, 'onmessage').set;
+  window.Worker = class extends window.Worker {
+    constructor(...args) {
+      super(...args);
+      const worker = this;
+      let messages = 0;
+      let handler = null;
+      const hand = (event) => { if (handler) handler.call(worker, event); };
+      messageSetter.call(this, (event) => {
+        messages += 1;
+        if (capture.holding && messages > 1) {
+          capture.held.push(() => hand(event));
+          return;
+        }
+        hand(event);
+      });
+      Object.defineProperty(this, 'onmessage', {
+        configurable: true,
+        get: () => handler,
+        set: (value) => { handler = value; },
+      });
+    }
+  };
+  capture.release = () => {
+    capture.holding = false;
+    capture.held.splice(0).forEach((handle) => handle());
+  };
   const rate = %(rate)s;
   if (rate !== null) {
     // The rate a device of that rate would give the page's contexts.
@@ -119,12 +171,26 @@ def main():
                         help='press KEY this long after the device opened (repeatable)')
     parser.add_argument('--seconds', type=float, help='stop this long after the device opened')
     parser.add_argument('--timeout', type=float, default=120, help='the longest a run may take')
+    later = parser.add_mutually_exclusive_group()
+    later.add_argument('--warm', action='store_true',
+                       help='visit the page once before, so that its sounds come from its store')
+    later.add_argument('--hold-music', type=float, metavar='SECONDS',
+                       help='hand the page the music only this long after the device opened')
     arguments = parser.parse_args()
     keys = sorted((float(at), name) for at, name in (k.split(':', 1) for k in arguments.key))
     flags = ['--autoplay-policy=no-user-gesture-required'] if arguments.autoplay else []
     with Browser(arguments.site, flags=flags) as browser:
+        if arguments.warm:
+            browser.open('index.html?mute&frames=1')
+            browser.wait_for('window.vorlane.ended && window.vorlane.soundsStored !== null',
+                             timeout=arguments.timeout)
+            if browser.evaluate('window.vorlane.soundsStored') is not True:
+                print('the visit before did not keep the sounds\n' + browser.log_text(),
+                      file=sys.stderr)
+                return 1
         browser.send('Page.addScriptToEvaluateOnNewDocument', {
-            'source': CAPTURE_SCRIPT % {'rate': json.dumps(arguments.rate)}})
+            'source': CAPTURE_SCRIPT % {'rate': json.dumps(arguments.rate),
+                                        'hold': json.dumps(arguments.hold_music is not None)}})
         browser.open(arguments.page)
         browser.wait_for('window.vorlaneAudioCapture.opened || window.vorlane.ended',
                          timeout=arguments.timeout)
@@ -135,7 +201,11 @@ def main():
         print('rate %d' % browser.evaluate('window.vorlaneAudioCapture.context.sampleRate'))
         deadline = opened + (arguments.seconds if arguments.seconds is not None
                              else arguments.timeout)
+        hold = arguments.hold_music
         while time.monotonic() < deadline and not browser.evaluate('window.vorlane.ended'):
+            if hold is not None and time.monotonic() >= opened + hold:
+                browser.evaluate('window.vorlaneAudioCapture.release()')
+                hold = None
             if keys and time.monotonic() >= opened + keys[0][0]:
                 name = keys.pop(0)[1]
                 before = browser.evaluate('window.vorlaneAudioCapture.samples')
@@ -151,6 +221,12 @@ def main():
                 out.write(base64.b64decode(browser.evaluate(
                     READ_SCRIPT % (first, min(count, first + BUFFERS_A_READ)))))
             written = out.tell() // 4
+        for what, where in (('frame', 'window.vorlaneAudioCapture.frame'),
+                            ('sounds', 'window.vorlaneAudioCapture.sounds')):
+            samples = browser.evaluate(where)
+            if samples is not None:
+                print('%s %d%s' % (what, samples, ' ' + browser.evaluate('window.vorlane.sounds')
+                                   if what == 'sounds' else ''))
         print('channels %d' % browser.evaluate('window.vorlaneAudioCapture.channels'))
         print('end %d %s %s' % (written, context, '-' if ended is False else ended))
         # What the program wrote to its standard error, as it would on the desktop.

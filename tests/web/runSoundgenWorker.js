@@ -5,8 +5,9 @@
 //
 // The worker's scope is a context of its own holding what a worker has and the worker uses:
 // self and its location, importScripts, fetch and postMessage, the last three reading the
-// site's folder and taking the message. Fails, saying why, when the worker posts no message,
-// posts more than one, or posts one with an error line or a status other than 0.
+// site's folder and taking the messages. Fails, saying why, when the worker posts no sounds,
+// posts sounds after its last ones (those with `more` false), posts a file twice, posts an error
+// line or a status other than 0, or ends without saying it is done.
 'use strict';
 
 const fs = require('fs');
@@ -42,16 +43,29 @@ function siteScript(name) {
   return text.toString();
 }
 
-let posted = 0;
+let last = false;
+let done = false;
+const written = new Set();
 function take(message) {
-  posted += 1;
-  if (posted > 1) fail('the worker posted a second message');
-  const { files, status, errors } = message;
+  if (done) fail('the worker posted after it was done');
+  if (message.done) {
+    if (!last) fail('the worker was done before its last sounds');
+    done = true;
+    return;
+  }
+  if (last) fail('the worker posted sounds after its last ones');
+  const { files, status, errors, more } = message;
+  last = !more;
   fs.mkdirSync(out, { recursive: true });
-  for (const file of files) fs.writeFileSync(path.join(out, file.name), file.bytes);
+  for (const file of files) {
+    if (written.has(file.name)) fail('the worker posted ' + file.name + ' twice');
+    written.add(file.name);
+    fs.writeFileSync(path.join(out, file.name), file.bytes);
+  }
   if (errors.length > 0) fail('the worker said:\n' + errors.join('\n'));
   if (status !== 0) fail('the generator ended with status ' + status);
-  console.log('the worker drew ' + files.map((file) => file.name).join(', '));
+  console.log('the worker drew ' + files.map((file) => file.name).join(', ') +
+    (more ? ', more to come' : ''));
 }
 
 const scope = {
@@ -67,6 +81,7 @@ const scope = {
     return Promise.resolve({ ok: true, status: 200, arrayBuffer: () => Promise.resolve(buffer) });
   },
   postMessage: take,
+  close: () => {},
 };
 scope.self = scope;
 vm.createContext(scope);
@@ -74,5 +89,6 @@ vm.runInContext(siteScript('soundgenWorker.js'), scope, { filename: 'soundgenWor
 
 // Node has nothing left to run: the worker had its one chance to post.
 process.on('beforeExit', () => {
-  if (posted === 0) fail('the worker posted nothing');
+  if (written.size === 0) fail('the worker posted no sounds');
+  if (!done) fail('the worker never said it was done');
 });

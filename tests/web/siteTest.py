@@ -264,6 +264,23 @@ class Replays(unittest.TestCase):
         self.assertEqual(again['status'], 0, again['errors'])
         self.assertEqual(replayed['b.png'], files['a.png'])
 
+    def test_a_first_visits_recording_is_the_desktops_byte_for_byte(self):
+        # The music comes while the game runs (the page draws it after the start; a minute of
+        # the game's frames, unpaced, outlasts its drawing): the sound is no part of the game,
+        # and the recording is the same bytes as the desktop's.
+        options = ['--seed', '5', '--fixed-dt', '0.0166667', '--frames', '3600',
+                   '--press', '10:start,30:left:20,60:fire,90:thrust:30,150:fire,200:right:20']
+        run, files = page_run(SITE, options + ['--record', 'game.rpl'])
+        self.assertEqual(run['status'], 0, run['errors'])
+        self.assertEqual(run['sounds'], 'drawn', 'the music did not come while the game ran')
+        with tempfile.TemporaryDirectory() as folder:
+            recording = os.path.join(folder, 'game.rpl')
+            status, errors, _ = desktop_run(options + ['--record', recording], folder)
+            self.assertEqual(status, 0, errors)
+            with open(recording, 'rb') as file:
+                desktop = file.read()
+        self.assertEqual(files['game.rpl'], desktop)
+
     def test_the_recording_is_offered_to_save_on_s_and_at_the_end(self):
         with Browser(SITE) as browser:
             # A page has nothing to quit to: this run ends by its frames, 4 s of them.
@@ -810,10 +827,12 @@ class SoundStore(unittest.TestCase):
         browser.send('Storage.overrideQuotaForOrigin', origin)
 
     def visit(self, browser, came):
-        """Loads the page for a few frames; checks where its sounds came from and returns them,
-        by name."""
+        """Loads the page for a few frames; once every sound is in (on a first visit the music
+        comes after the run's end) and the worker has done with the store, checks where they
+        came from and returns them, by name."""
         browser.open('index.html?frames=5')
-        browser.wait_for('window.vorlane.ended', timeout=30)
+        browser.wait_for('window.vorlane.ended && window.vorlane.sounds !== null &&'
+                         ' window.vorlane.soundsStored !== null', timeout=30)
         run = browser.evaluate('window.vorlane')
         self.assertEqual(run['status'], 0, run['errors'])
         self.assertEqual(run['sounds'], came)

@@ -1,10 +1,13 @@
 // Synthesises the game's sounds into a folder: one file for each entry of the game's sound
 // table (game/soundTable.h) that has one, under the name the game loads it by.
 //
-// Usage: soundgen [--report] OUT_DIR
+// Usage: soundgen [--report] [--effects | --music] OUT_DIR
 //
 // The output depends on nothing but this program: no clock, no randomness but fixed-seed
-// noise, no locale. --report prints each file's length, peak and loudness.
+// noise, no locale. --report prints each file's length, peak and loudness. --effects draws the
+// sounds played once alone, --music the looping ones alone (the music, nearly all of the
+// drawing's time): the browser's page draws the first, starts the game on them, then draws the
+// second. Each file is the same bytes whichever way it is drawn.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -128,17 +131,38 @@ void report(const char* name, const Samples& samples) {
               soundgen::decibels(soundgen::loudnessOf(samples)));
 }
 
+// Which of the sounds a run draws.
+enum class Part { All, Effects, Music };
+
+bool inPart(const SoundDef& sound, Part part) {
+  if (part == Part::All) return true;
+  return ((sound.flags & QeSoundLoop) != 0) == (part == Part::Music);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool wantReport = argc == 3 && std::strcmp(argv[1], "--report") == 0;
-  if (argc != 2 && !wantReport) {
-    std::fprintf(stderr, "usage: soundgen [--report] OUT_DIR\n");
+  bool wantReport = false;
+  Part part = Part::All;
+  int at = 1;
+  for (; at < argc - 1; ++at) {
+    if (std::strcmp(argv[at], "--report") == 0 && !wantReport) {
+      wantReport = true;
+    } else if (std::strcmp(argv[at], "--effects") == 0 && part == Part::All) {
+      part = Part::Effects;
+    } else if (std::strcmp(argv[at], "--music") == 0 && part == Part::All) {
+      part = Part::Music;
+    } else {
+      break;
+    }
+  }
+  if (at != argc - 1) {
+    std::fprintf(stderr, "usage: soundgen [--report] [--effects | --music] OUT_DIR\n");
     return 2;
   }
   std::string folder = argv[argc - 1];
   for (const SoundDef* sound = soundTable; sound->name; ++sound) {
-    if (!hasFile(*sound)) continue;
+    if (!hasFile(*sound) || !inPart(*sound, part)) continue;
     const Synth& synth = synthFor(sound->name);
     const char* file = sound->path + length(SoundFolder);
     Samples samples = synth.make();

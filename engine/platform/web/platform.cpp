@@ -58,6 +58,7 @@ bool start(const char* programName, int, int, bool fullScreen) {
   backend::startKeys();
   backend::startTouch();
   backend::startSoundAndPads(backend::startGamepads);
+  backend::awaitPageSounds();
   return true;
 }
 

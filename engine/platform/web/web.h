@@ -29,6 +29,10 @@ void stopTouch();
 void touchFromPage(int control, bool down);
 void releaseAllTouches();
 
+// Awaits the sounds the page writes after the start, if it is still drawing some
+// (lateSounds.cpp): before the game loads its sounds.
+void awaitPageSounds();
+
 // Starts the pads (startPads) with SDL told of each pad as the desktop's joystick tells of it,
 // whole when it is opened (gamepads.cpp).
 void startGamepads();

@@ -25,8 +25,11 @@
   // What the tests and a curious player can look at: the run's streams and its end.
   // status: the program's exit status once it has ended; 2 when the page refused to start it
   // (a replay it would not fetch), as the program refuses one; -1 when it stopped short.
-  // sounds: where the sounds came from, "store" (kept from an earlier visit) or "drawn".
-  const run = { output: [], errors: [], ended: false, status: null, sounds: null };
+  // sounds: where the sounds came from, "store" (kept from an earlier visit) or "drawn", once
+  // every one is in (soundsAt: when, on the page's clock); soundsStored: whether the store holds
+  // them now, once the worker has said.
+  const run = { output: [], errors: [], ended: false, status: null, sounds: null,
+    soundsAt: null, soundsStored: null };
   window.vorlane = run;
 
   // The value of an option as the program reads it, the last given, or null.
@@ -170,42 +173,85 @@
 
   // The sounds are not in the site's data: the page draws them, with the generator the build
   // runs, in a worker (soundgenWorker.js) started at once, so that the program's download and
-  // compiling go on meanwhile; they are written at /snd before the program starts. A sound
-  // that was not drawn is left missing, and the program says which, as of any missing file.
-  // The worker keeps what it drew for later visits, and takes it from there when it can.
+  // compiling go on meanwhile. The worker keeps what it drew for later visits, and takes it
+  // from there when it can, all at once. Else it draws the effects first, in some 30 ms: they
+  // are written at /snd before the program starts. The music, most of the drawing, is written
+  // once it is drawn, the program running meanwhile, and the program is told (vorlaneSoundsCame)
+  // if it waits for it: until then it takes the music's file as one on its way. Nothing is heard
+  // before the player's first key or touch anyway. A sound that was not drawn is left missing,
+  // and the program says which, as of any missing file.
   function drawSounds() {
-    const drawn = new Promise((resolve) => {
-      const failed = (why) => resolve({ files: [], errors: ["soundgen: cannot run: " + why] });
-      try {
-        const worker = new Worker("soundgenWorker.js");
-        worker.onmessage = (event) => {
-          worker.terminate();
-          resolve(event.data);
-        };
-        worker.onerror = (event) => {
-          worker.terminate();
-          failed(event.message || "the worker did not start");
-        };
-      } catch (error) {
-        failed(error.message);
+    let first = null;
+    let rest = null;
+    const firstSounds = new Promise((resolve) => (first = resolve));
+    const restSounds = new Promise((resolve) => (rest = resolve));
+    // Whatever stops the worker is the end of its sounds: no more are coming, none kept.
+    const failed = (why) => {
+      const sounds = { files: [], errors: ["soundgen: cannot run: " + why], more: false };
+      first(sounds);
+      rest(sounds);
+      if (run.soundsStored === null) run.soundsStored = false;
+    };
+    try {
+      const worker = new Worker("soundgenWorker.js");
+      let firstCame = false;
+      worker.onmessage = (event) => {
+        const message = event.data;
+        if (message.done) {
+          run.soundsStored = message.stored;
+          // The store is a convenience: its trouble is no error of the game's.
+          if (message.store) console.info("sounds drawn, not kept: " + message.store);
+        } else if (!firstCame) {
+          firstCame = true;
+          first(message);
+        } else {
+          rest(message);
+        }
+      };
+      worker.onerror = (event) => {
+        worker.terminate();
+        failed(event.message || "the worker did not start");
+      };
+    } catch (error) {
+      failed(error.message);
+    }
+
+    function write(sounds) {
+      sounds.errors.forEach((line) => Module.printErr(line));
+      Module.FS.mkdirTree("/snd");
+      for (const file of sounds.files) {
+        // A file of /snd's own, or none: no sound is written over another file.
+        const plain = /^[^/]+$/.test(file.name) && file.name !== "." && file.name !== "..";
+        try {
+          if (plain) Module.FS.writeFile("/snd/" + file.name, file.bytes);
+        } catch (error) {
+          Module.printErr("soundgen: cannot write " + file.name + ": " + error);
+        }
       }
-    });
+    }
+
+    // Every sound is in: where they came from, when, and an event for whoever listens.
+    function allIn(from) {
+      run.sounds = from || "drawn";
+      run.soundsAt = performance.now();
+      window.dispatchEvent(new Event("vorlane-sounds"));
+    }
+
     return () => {
       Module.addRunDependency("sounds");
-      drawn.then((sounds) => {
-        run.sounds = sounds.from || "drawn";
-        // The store is a convenience: its trouble is no error of the game's.
-        if (sounds.store) console.info("sounds drawn, not kept: " + sounds.store);
-        sounds.errors.forEach((line) => Module.printErr(line));
-        Module.FS.mkdirTree("/snd");
-        for (const file of sounds.files) {
-          // A file of /snd's own, or none: no sound is written over another file.
-          const plain = /^[^/]+$/.test(file.name) && file.name !== "." && file.name !== "..";
-          try {
-            if (plain) Module.FS.writeFile("/snd/" + file.name, file.bytes);
-          } catch (error) {
-            Module.printErr("soundgen: cannot write " + file.name + ": " + error);
-          }
+      firstSounds.then((sounds) => {
+        write(sounds);
+        if (!sounds.more) {
+          allIn(sounds.from);
+        } else {
+          // Read by the program as it starts (lateSounds.cpp).
+          Module.soundsToCome = true;
+          restSounds.then((more) => {
+            write(more);
+            Module.soundsToCome = false;
+            if (Module.soundsAwaited && !run.ended) Module._vorlaneSoundsCame();
+            allIn(sounds.from);
+          });
         }
         Module.removeRunDependency("sounds");
       });
