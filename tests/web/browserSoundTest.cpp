@@ -147,13 +147,15 @@ INSTANTIATE_TEST_SUITE_P(ScriptedGame, BrowserSound,
 
 // A first visit: the music that comes while the game runs is as silent as the rest.
 TEST(BrowserSound, StartingMutedIsSilence) {
-  const PageSound sound = capturePage("muted", "index.html?mute&press=10:start,20:fire&frames=240",
-                                      {"--autoplay", "--hold-music", "1"});
+  // The capture goes on until a second and a half after the music came, however slowly a loaded
+  // machine draws it.
+  const PageSound sound =
+      capturePage("muted", "index.html?mute&press=10:start,20:fire",
+                  {"--autoplay", "--hold-music", "1", "--seconds", "4", "--after-music", "1.5"});
   EXPECT_EQ(sound.script.exitStatus, 0) << sound.script.errors;
-  EXPECT_EQ(sound.status, "0") << sound.script.output;
   ASSERT_GE(sound.heard.size(), Rate) << "the capture is shorter than a second";
   EXPECT_EQ(sound.soundsFrom, "drawn");
-  // Held back until a second in: the run has three more to be heard in.
+  // Held back until a second in.
   EXPECT_GT(sound.sounds, 0) << "the music never came while the run ran";
   EXPECT_LT(sound.sounds + static_cast<long>(Rate), static_cast<long>(sound.heard.size()))
       << "the music came too late in the capture to be heard";
@@ -249,8 +251,8 @@ TEST(BrowserSound, MMutesAndMAgainBringsTheMusicBack) {
 // first frame is drawn before the music has come (and so before it is kept in the store), the
 // title is silent until it comes, and then it plays from its beginning, as the title asked.
 TEST(BrowserSound, OnAFirstVisitStartsBeforeTheMusicAndPlaysItFromItsBeginningOnceItComes) {
-  const PageSound sound =
-      capturePage("first", "index.html?seed=1", {"--autoplay", "--seconds", "5"});
+  const PageSound sound = capturePage("first", "index.html?seed=1",
+                                      {"--autoplay", "--seconds", "2", "--after-music", "3.5"});
   EXPECT_EQ(sound.script.exitStatus, 0) << sound.script.errors;
   EXPECT_EQ(sound.soundsFrom, "drawn");
   ASSERT_GE(sound.frame, 0) << sound.script.output;
@@ -272,7 +274,8 @@ TEST(BrowserSound, OnAFirstVisitStartsBeforeTheMusicAndPlaysItFromItsBeginningOn
 // silence, and the music from its beginning once it comes.
 TEST(BrowserSound, AKeyBeforeTheMusicStartsTheEffectsAtOnceAndTheMusicFromItsBeginningLater) {
   const PageSound sound = capturePage(
-      "early", "index.html?seed=1", {"--key", "0.5:Space", "--hold-music", "3", "--seconds", "7"});
+      "early", "index.html?seed=1",
+      {"--key", "0.5:Space", "--hold-music", "3", "--seconds", "4", "--after-music", "3.5"});
   EXPECT_EQ(sound.script.exitStatus, 0) << sound.script.errors;
   ASSERT_EQ(sound.keys.size(), 1u) << sound.script.output;
   const size_t key = sound.keys[0].at;

@@ -170,6 +170,9 @@ def main():
     parser.add_argument('--key', action='append', default=[], metavar='SECONDS:KEY',
                         help='press KEY this long after the device opened (repeatable)')
     parser.add_argument('--seconds', type=float, help='stop this long after the device opened')
+    parser.add_argument('--after-music', type=float, metavar='SECONDS',
+                        help='and not before this long after the music came (a first visit '
+                        'draws it while the game runs, and a loaded machine draws it slowly)')
     parser.add_argument('--timeout', type=float, default=120, help='the longest a run may take')
     later = parser.add_mutually_exclusive_group()
     later.add_argument('--warm', action='store_true',
@@ -202,7 +205,22 @@ def main():
         deadline = opened + (arguments.seconds if arguments.seconds is not None
                              else arguments.timeout)
         hold = arguments.hold_music
-        while time.monotonic() < deadline and not browser.evaluate('window.vorlane.ended'):
+        music_came = None  # when the capture saw the music come, with --after-music
+
+        def capturing():
+            nonlocal music_came
+            now = time.monotonic()
+            if now >= opened + arguments.timeout:
+                return False
+            if arguments.after_music is not None:
+                if music_came is None and browser.evaluate(
+                        'window.vorlaneAudioCapture.sounds !== null'):
+                    music_came = now
+                if music_came is None or now < music_came + arguments.after_music:
+                    return True
+            return now < deadline
+
+        while capturing() and not browser.evaluate('window.vorlane.ended'):
             if hold is not None and time.monotonic() >= opened + hold:
                 browser.evaluate('window.vorlaneAudioCapture.release()')
                 hold = None
