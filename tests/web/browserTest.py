@@ -227,7 +227,9 @@ class PageTest(unittest.TestCase):
         b = self.browser
         # Without preventDefault the keys scroll the page, as in any browser: they are real.
         b.open('keys.html')
-        self.assertGreater(scroll_by_key(b, 'Space', 'scrollY > 0')[1], 300)
+        # Space scrolls by most of the page. Waited for as such: on a loaded machine the
+        # animation may stall long enough mid-way to look at rest.
+        self.assertGreater(scroll_by_key(b, 'Space', 'scrollY > 300')[1], 300)
         self.assertGreater(scroll_by_key(b, 'ArrowRight', 'scrollX > 0')[0], 0)
         # Prevented, they do not: after them an ArrowDown let through scrolls by its own step
         # of 40 pixels alone (Space would scroll by most of the page).
