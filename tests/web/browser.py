@@ -614,6 +614,19 @@ class Browser:
         if action in ('up', 'press'):
             self.send('Input.dispatchKeyEvent', dict(event, type='keyUp'))
 
+    def scroll_by_key(self, name, moved, tries=3):
+        """Presses the key `name` until the JavaScript condition `moved` holds, at most `tries`
+        times, and returns its value. The page always gets the key, but on a loaded machine
+        Chromium now and then drops what the key does by default (its scrolling)."""
+        for attempt in range(tries):
+            self.key(name)
+            try:
+                return self.wait_for(moved, timeout=3)
+            except BrowserError:
+                if attempt == tries - 1:
+                    raise
+        raise ValueError('tries is at least 1, not %r' % tries)
+
     def set_viewport(self, width, height, scale=1, touch=False):
         """Sizes the page's viewport in CSS pixels; scale is the device pixel ratio, so a
         screenshot is width*scale by height*scale. With `touch` the page is a phone's or a

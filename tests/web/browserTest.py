@@ -118,18 +118,10 @@ def write_site(folder):
 
 
 def scroll_by_key(b, code, moved):
-    """Presses the key `code` until the page scrolls as the condition `moved` says (on a loaded
-    machine Chromium now and then drops a key's scrolling, though the page got the key), and
-    returns the scroll position once it has come to rest: scrolling is animated, and at rest
-    two readings a fifth of a second apart are alike."""
-    for attempt in range(3):
-        b.key(code)
-        try:
-            b.wait_for(moved, timeout=3)
-            break
-        except browser.BrowserError:
-            if attempt == 2:
-                raise
+    """Presses the key `code` until the page scrolls as the condition `moved` says, and returns
+    the scroll position once it has come to rest: scrolling is animated, and at rest two
+    readings a fifth of a second apart are alike."""
+    b.scroll_by_key(code, moved)
     return b.wait_for('(() => { const now = [scrollX, scrollY];'
                       ' const same = String(now) === String(window.last);'
                       ' window.last = now; return same && now; })()', interval=0.2)

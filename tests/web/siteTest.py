@@ -930,8 +930,8 @@ class Help(unittest.TestCase):
                 self.assertTrue(box['scrolls'], box)
                 self.assertEqual(box['before'], 0, box)
                 self.assertEqual(box['focused'], 'again')
-                browser.key('ArrowDown')
-                browser.wait_for('document.getElementById("ending").scrollTop > 0', timeout=5)
+                browser.scroll_by_key('ArrowDown',
+                                      'document.getElementById("ending").scrollTop > 0')
                 self.assertEqual(browser.errors(), [])
 
     def test_a_mistyped_option_is_refused_pointing_to_the_help_in_the_address(self):
