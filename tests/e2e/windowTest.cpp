@@ -364,9 +364,10 @@ TEST(Notice, TheMuteKeySaysSoundOffOrOnForTwoSecondsPlayingAndPaused) {
       double took = 0.0;
       if (step.paused) {
         ASSERT_TRUE(sendKey(display.name(), window, "p"));
+        ASSERT_EQ(waitFor(display.name(), window, 5.0, differs(title), took).width, 800)
+            << "not paused";
         usleep(300000);
         before = grabWindow(display.name(), window);
-        ASSERT_NE(before.rgb, title.rgb) << "not paused";
       }
       ASSERT_TRUE(sendKey(display.name(), window, "m"));
       const Picture noticed = waitFor(display.name(), window, 5.0, differs(before), took);

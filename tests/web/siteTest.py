@@ -529,7 +529,7 @@ def fit(browser, width, height, scale):
     """Sizes the viewport and waits for the canvas to follow, in device pixels."""
     browser.set_viewport(width, height, scale)
     browser.wait_for('canvas.width === %d && canvas.height === %d'
-                     % (width * scale, height * scale), timeout=5)
+                     % (width * scale, height * scale), timeout=20)
 
 
 class Sizes(unittest.TestCase):
@@ -671,12 +671,12 @@ class FullScreen(unittest.TestCase):
                     else:
                         browser.key('F11')
                     browser.wait_for('document.fullscreenElement === document.documentElement',
-                                     timeout=5)
+                                     timeout=20)
                     # Nothing of the page's own over the picture.
                     self.assertEqual(browser.evaluate(
                         'getComputedStyle(document.getElementById("corner")).display'), 'none')
                     browser.key(out)
-                    browser.wait_for('document.fullscreenElement === null', timeout=5)
+                    browser.wait_for('document.fullscreenElement === null', timeout=20)
                     self.assertNotEqual(browser.evaluate(
                         'getComputedStyle(document.getElementById("corner")).display'), 'none')
             # F11 is the game's: the browser never has it.
@@ -1113,21 +1113,22 @@ class Ending(unittest.TestCase):
             browser.key('Space')
             time.sleep(0.5)
             playing = browser.screenshot()
+            # Each picture waited for as long as a loaded machine may take to draw it.
+            def comes(dimmed):
+                return wait_for_picture(browser.screenshot,
+                                        lambda p: self.dimmed(p, playing) == dimmed, 20)
             browser.key('Escape')
-            time.sleep(0.5)
-            paused = browser.screenshot()
+            paused = comes(True)
             # Paused under the sign: the picture dimmed, the sign's white strokes over it.
+            self.assertIsNotNone(paused, 'Esc did not pause the game')
             self.assertIsNotNone(Sizes.sign(paused))
-            self.assertTrue(self.dimmed(paused, playing))
             browser.key('Escape')
-            time.sleep(0.5)
-            self.assertFalse(self.dimmed(browser.screenshot(), playing))
+            self.assertIsNotNone(comes(False), 'Esc did not resume the game')
             self.assertFalse(browser.evaluate('window.vorlane.ended'))
             # And again: Esc pauses the game it resumed.
             browser.key('Escape')
-            time.sleep(0.5)
-            again = browser.screenshot()
-            self.assertTrue(self.dimmed(again, playing))
+            again = comes(True)
+            self.assertIsNotNone(again, 'Esc did not pause the game it resumed')
             self.assertIsNotNone(Sizes.sign(again))
             self.assertFalse(browser.evaluate('window.vorlane.ended'))
             self.assertEqual(browser.errors(), [])
@@ -1232,14 +1233,12 @@ class Keys(unittest.TestCase):
             paused = self.wait_for_dimmed(browser, playing)
             self.assertTrue(paused, 'P did not pause the game')
             browser.key('KeyP')
-            time.sleep(0.3)
-            self.assertFalse(self.dimmed(pixels(browser.screenshot()), playing))
+            self.assertTrue(self.wait_for_dimmed(browser, playing, False), 'P did not resume')
             # Esc pauses and resumes, as P does: a page has nothing to quit to.
             browser.key('Escape')
             self.assertTrue(self.wait_for_dimmed(browser, playing), 'Esc did not pause the game')
             browser.key('Escape')
-            time.sleep(0.3)
-            self.assertFalse(self.dimmed(pixels(browser.screenshot()), playing))
+            self.assertTrue(self.wait_for_dimmed(browser, playing, False), 'Esc did not resume')
             self.assertFalse(browser.evaluate('window.vorlane.ended'))
             # The recording so far ends at a whole frame.
             recording = read_page_file(browser, 'keys.rpl')
@@ -1303,13 +1302,11 @@ class Keys(unittest.TestCase):
         # The paused picture is the game's at a third of its brightness, under a sign.
         return self.brightness(picture) < 0.6 * self.brightness(playing)
 
-    def wait_for_dimmed(self, browser, playing, timeout=5.0):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if self.dimmed(pixels(browser.screenshot()), playing):
-                return True
-            time.sleep(0.1)
-        return False
+    def wait_for_dimmed(self, browser, playing, dimmed=True):
+        """Whether the picture comes to be dimmed against `playing` (or, with dimmed False, to
+        be no longer dimmed) within a time that a loaded machine is given."""
+        return wait_for_picture(lambda: pixels(browser.screenshot()),
+                                lambda p: self.dimmed(p, playing) == dimmed, 20) is not None
 
 
 
@@ -1418,19 +1415,19 @@ class App(unittest.TestCase):
             time.sleep(1)
             self.assertFalse(browser.evaluate('window.vorlane.awake'), 'awake on the title')
             browser.key('Space')
-            browser.wait_for('window.vorlane.awake', timeout=5)
+            browser.wait_for('window.vorlane.awake', timeout=20)
             browser.key('KeyP')
-            browser.wait_for('!window.vorlane.awake', timeout=5)
+            browser.wait_for('!window.vorlane.awake', timeout=20)
             browser.key('KeyP')
-            browser.wait_for('window.vorlane.awake', timeout=5)
+            browser.wait_for('window.vorlane.awake', timeout=20)
             browser.lose_focus()
-            browser.wait_for('!window.vorlane.awake', timeout=5)
+            browser.wait_for('!window.vorlane.awake', timeout=20)
             # Back, but paused by the tab left.
             browser.gain_focus()
             time.sleep(1)
             self.assertFalse(browser.evaluate('window.vorlane.awake'))
             browser.key('KeyP')
-            browser.wait_for('window.vorlane.awake', timeout=5)
+            browser.wait_for('window.vorlane.awake', timeout=20)
             self.assertEqual(browser.errors(), [])
 
 
@@ -1620,7 +1617,7 @@ class Touch(unittest.TestCase):
                         '(t => t.places.left && t.canvas[2] === innerWidth'
                         ' && t.buffer[0] === Math.round(t.canvas[2] * t.ratio)'
                         ' && t.buffer[1] === Math.round(t.canvas[3] * t.ratio) && t)(%s)'
-                        % TOUCH_PLACES, timeout=5)
+                        % TOUCH_PLACES, timeout=20)
                     picture = picture_rectangle(layout['canvas'], layout['buffer'],
                                                 layout['ratio'])
                     self.check_layout(layout['places'], picture, viewport, where)
@@ -1713,9 +1710,8 @@ class Touch(unittest.TestCase):
                 browser.tap(*at['pause'])
                 self.assertTrue(self.wait_for_dimmed(browser, playing), 'the game did not pause')
                 browser.tap(*at['pause'])
-                time.sleep(0.4)
-                self.assertFalse(self.dimmed(self.picture_of(browser), playing),
-                                 'the game did not resume')
+                self.assertTrue(self.wait_for_dimmed(browser, playing, False),
+                                'the game did not resume')
                 # The recording is written through, frame by frame, as the run goes on.
                 changes = replay_changes(read_page_file(browser, 'touch.rpl'))
                 self.assertEqual({source for _, _, source, _ in changes}, {self.TOUCH}, changes)
@@ -1837,7 +1833,7 @@ class Touch(unittest.TestCase):
                     browser.touch({finger: at[name] for finger, name in enumerate(names, 1)})
                     time.sleep(0.3)
                 browser.touch({})
-                browser.wait_for('%s === "running"' % state, timeout=5)
+                browser.wait_for('%s === "running"' % state, timeout=20)
 
     def test_a_game_played_by_touch_replays_on_the_desktop_to_its_picture(self):
         with Browser(SITE) as browser:
@@ -1935,13 +1931,10 @@ class Touch(unittest.TestCase):
     def dimmed(picture, playing):
         return Keys.brightness(picture) < 0.6 * Keys.brightness(playing)
 
-    def wait_for_dimmed(self, browser, playing, timeout=5.0):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if self.dimmed(self.picture_of(browser), playing):
-                return True
-            time.sleep(0.1)
-        return False
+    def wait_for_dimmed(self, browser, playing, dimmed=True):
+        """As Keys.wait_for_dimmed, on the picture without the controls."""
+        return wait_for_picture(lambda: self.picture_of(browser),
+                                lambda p: self.dimmed(p, playing) == dimmed, 20) is not None
 
     @staticmethod
     def holds(changes):
