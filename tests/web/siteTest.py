@@ -559,8 +559,9 @@ class Sizes(unittest.TestCase):
                         self.assertEqual(lit_columns(picture, across - bar, across), 0)
 
     def test_a_resize_while_running_redraws_at_the_new_size(self):
-        # The title, which stands still, paced by the display: 5 s.
-        options = ['--frames', '300']
+        # The title, which stands still, paced by the display: 10 s, time enough for a loaded
+        # machine to take a screenshot and resize twice before the run's end.
+        options = ['--frames', '600']
         with Browser(SITE) as browser:
             browser.open(query(options + ['--screenshot', 'end.png']))
             browser.wait_for('document.title === %r' % GAME_TITLE, timeout=30)
@@ -571,15 +572,15 @@ class Sizes(unittest.TestCase):
             fit(browser, 1000, 600, 1)
             time.sleep(0.2)
             wider = browser.screenshot()
-            differing, most = rows_differences(columns(wider, 100, 900), columns(before, 0, 800))
-            self.assertLessEqual(most, MOST_TEXT_DIFFERENCE, '%d pixels differ' % differing)
-            self.assertLessEqual(differing, MOST_DIFFERING_SHARE * 800 * 600)
-            self.assertEqual(lit_columns(wider, 0, 100) + lit_columns(wider, 900, 1000), 0)
             # The same CSS size at twice the pixels, as on a window moved to another screen.
             fit(browser, 1000, 600, 2)
-            browser.wait_for('window.vorlane.ended', timeout=30)
+            browser.wait_for('window.vorlane.ended', timeout=60)
             run = browser.evaluate('window.vorlane')
             end = read_page_file(browser, 'end.png')
+        differing, most = rows_differences(columns(wider, 100, 900), columns(before, 0, 800))
+        self.assertLessEqual(most, MOST_TEXT_DIFFERENCE, '%d pixels differ' % differing)
+        self.assertLessEqual(differing, MOST_DIFFERING_SHARE * 800 * 600)
+        self.assertEqual(lit_columns(wider, 0, 100) + lit_columns(wider, 900, 1000), 0)
         self.assertEqual(run['status'], 0, run['errors'])
         with tempfile.TemporaryDirectory() as folder:
             status, errors, shot = desktop_run(options, folder, '2000x1200')
