@@ -13,8 +13,9 @@
 // rand(), and reads as such.
 // A frame: 'F', its time (8 bytes, the IEEE double's bits, least significant first), the
 // number of button changes (1 byte), and each change in 1 byte: the button id in bits 0 to 4,
-// its source in bits 5 and 6 (0 keyboard, 1 script, 2 pad), held in bit 7. The end, written
-// when the run ends as it should: 'E' and the frame count (8 bytes, least significant first).
+// its source in bits 5 and 6 (0 keyboard, 1 script, 2 pad, 3 touch), held in bit 7. The end,
+// written when the run ends as it should: 'E' and the frame count (8 bytes, least significant
+// first).
 // A file cut off by a crash has no end, and plays up to its last frame.
 #pragma once
 

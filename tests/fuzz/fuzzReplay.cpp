@@ -35,7 +35,7 @@ std::vector<unsigned char> playAndWrite(const Recording& recording) {
     for (size_t i = 0; i < frame.changeCount; ++i) {
       changes.push_back(frame.change(i));
       require(changes.back().button > 0 && changes.back().button < 32 &&
-              static_cast<int>(changes.back().source) < 3);
+              changes.back().source <= engine::replay::Source::Touch);
     }
     engine::replay::appendFrame(bytes, frame.time, changes);
     require(frame.next > at);
