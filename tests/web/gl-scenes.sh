@@ -48,7 +48,9 @@ em++ "${warnings[@]}" -I"$repo/engine/include" -I"$repo" "$repo/tests/web/glScen
   -sMINIFY_HTML=0 --shell-file "$repo/tests/web/glScenes.html" -o "$work/glScenes.html"
 
 echo "Drawing on the desktop (Mesa on Xvfb)"
-rm -rf "$work/desktop" "$work/browser" "$work/browser-without-highp"
+# The last run's display file goes first: the shell opens the new one in the background job, so
+# the wait below could otherwise read the old number before it is emptied.
+rm -rf "$work/desktop" "$work/browser" "$work/browser-without-highp" "$work/display"
 mkdir -p "$work/desktop"
 # A display of its own, on a number the server picks, so that tests beside it never meet it.
 Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
