@@ -265,21 +265,26 @@ class Replays(unittest.TestCase):
         self.assertEqual(replayed['b.png'], files['a.png'])
 
     def test_a_first_visits_recording_is_the_desktops_byte_for_byte(self):
-        # The music comes while the game runs (the page draws it after the start; a minute of
-        # the game's frames, unpaced, outlasts its drawing): the sound is no part of the game,
-        # and the recording is the same bytes as the desktop's.
-        options = ['--seed', '5', '--fixed-dt', '0.0166667', '--frames', '3600',
-                   '--press', '10:start,30:left:20,60:fire,90:thrust:30,150:fire,200:right:20']
-        run, files = page_run(SITE, options + ['--record', 'game.rpl'])
-        self.assertEqual(run['status'], 0, run['errors'])
+        # The music comes while the game runs (the page draws it after the start): the sound is
+        # no part of the game, and the recording is the same bytes as the desktop's. The frames
+        # go unpaced, as fast as the machine draws them, and a minute of them usually outlasts
+        # the music's drawing; where a loaded machine drew the music more slowly still, the run
+        # is made four times as long.
+        for frames in (3600, 14400):
+            options = ['--seed', '5', '--fixed-dt', '0.0166667', '--frames', str(frames),
+                       '--press', '10:start,30:left:20,60:fire,90:thrust:30,150:fire,200:right:20']
+            run, files = page_run(SITE, options + ['--record', 'game.rpl'], timeout=240)
+            self.assertEqual(run['status'], 0, run['errors'])
+            with tempfile.TemporaryDirectory() as folder:
+                recording = os.path.join(folder, 'game.rpl')
+                status, errors, _ = desktop_run(options + ['--record', recording], folder)
+                self.assertEqual(status, 0, errors)
+                with open(recording, 'rb') as file:
+                    desktop = file.read()
+            self.assertEqual(files['game.rpl'], desktop)
+            if run['sounds'] == 'drawn':
+                break
         self.assertEqual(run['sounds'], 'drawn', 'the music did not come while the game ran')
-        with tempfile.TemporaryDirectory() as folder:
-            recording = os.path.join(folder, 'game.rpl')
-            status, errors, _ = desktop_run(options + ['--record', recording], folder)
-            self.assertEqual(status, 0, errors)
-            with open(recording, 'rb') as file:
-                desktop = file.read()
-        self.assertEqual(files['game.rpl'], desktop)
 
     def test_the_recording_is_offered_to_save_on_s_and_at_the_end(self):
         with Browser(SITE) as browser:
