@@ -14,6 +14,7 @@ void setWindowIcon(const char*, const char*) {}
 void showMousePointer(bool) {}
 void toggleFullScreen() {}
 bool requestVsync(bool) { return false; }
+double displayRefreshRate() { return 0.0; }
 void runFrames(bool (*turn)(void*), void (*)(void*), void* context, bool) {
   while (turn(context)) {
   }

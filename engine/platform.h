@@ -86,6 +86,8 @@ void showMousePointer(bool visible);
 void toggleFullScreen();
 // Asks the driver to sync presentation with the display. Returns true when it accepted.
 bool requestVsync(bool on);
+// How many times a second the window's display refreshes, or 0 where the system does not say.
+double displayRefreshRate();
 
 // Runs the frame loop: `turn` once a turn until it returns false. `paced`: the turns keep the
 // display's time, at most one a refresh; else they run as fast as they can. On the desktop

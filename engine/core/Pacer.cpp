@@ -14,12 +14,14 @@ constexpr int VsyncProbeFrames = 30;
 
 }  // namespace
 
-void Pacer::start(bool vsyncAccepted, double now) {
+void Pacer::start(bool vsyncAccepted, double now, double refreshRate) {
   probing_ = vsyncAccepted;
   vsyncLive_ = false;
   probed_ = 0;
   blocked_ = 0.0;
   deadline_ = now + FramePeriod;
+  refreshRate_ = refreshRate > 0.0 ? refreshRate : FastestRefreshRate;
+  watched_ = 0;
 }
 
 void Pacer::presented(double presentSeconds) {
@@ -31,9 +33,20 @@ void Pacer::presented(double presentSeconds) {
 }
 
 void Pacer::wait() {
-  // While probing we still sleep: a present that waits for the display blocks either way.
-  if (vsyncLive_) return;
   const double now = platform::now();
+  if (vsyncLive_) {
+    // Counted over a window of frames: one frame's time says little, the clock's steps being
+    // as coarse as a few milliseconds on some systems.
+    if (watched_ == 0) watchedSince_ = now;
+    if (++watched_ <= WatchedFrames) return;
+    const bool waits = now - watchedSince_ >= WatchedFrames / (1.1 * refreshRate_);
+    watched_ = 1;
+    watchedSince_ = now;
+    if (waits) return;
+    vsyncLive_ = false;
+    deadline_ = now;
+  }
+  // While probing we still sleep: a present that waits for the display blocks either way.
   if (now >= deadline_ + StallPeriods * FramePeriod) deadline_ = now;
   platform::sleepUntil(deadline_);
   deadline_ += FramePeriod;

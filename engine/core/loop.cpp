@@ -150,7 +150,7 @@ void startRun(Run& run) {
   const bool vsync = source.kind() == FrameSource::Kind::Clock &&
                      platform::requestVsync(core.enabledOptions & QeOptionVsync);
   if (source.replaying()) platform::requestVsync(false);
-  run.pacer.start(vsync, platform::now());
+  run.pacer.start(vsync, platform::now(), vsync ? platform::displayRefreshRate() : 0.0);
   core.recorder.listen();
   if (source.replaying() &&
       source.recordedBy() != (core.program.version ? core.program.version : "")) {

@@ -40,6 +40,7 @@ void setWindowIcon(const char*, const char*) {}
 void showMousePointer(bool visible) { state().pointerVisible = visible; }
 void toggleFullScreen() { ++state().fullScreenToggles; }
 bool requestVsync(bool) { return state().vsyncAccepted; }
+double displayRefreshRate() { return state().refreshRate; }
 
 void runFrames(bool (*turn)(void*), void (*)(void*), void* context, bool) {
   while (turn(context)) {

@@ -39,6 +39,7 @@ struct State {
   long polls = 0;
   std::string programFolder = ".";  // what programFolder() says
   bool vsyncAccepted = false;
+  double refreshRate = 0.0;
   std::string title;
   bool pointerVisible = true;
   std::vector<SoundLoad> soundLoads;

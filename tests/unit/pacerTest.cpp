@@ -66,4 +66,44 @@ TEST(Pacer, LeavesThePacingToAVsyncThatWaitsForTheDisplay) {
   }
 }
 
+// Presents that block passed the probe; from then on the frames come as fast as the display
+// lets them. Faster than it refreshes, the presents were only slow, and sleeping paces them.
+TEST(Pacer, SleepsAgainWhenFramesLeftToVsyncComeFasterThanTheDisplayRefreshes) {
+  const struct {
+    const char* what;
+    double refreshRate;   // the display's, as the platform says it (0: it does not)
+    double frameSeconds;  // from one wait to the next, left to vsync
+    bool sleeps;
+  } cases[] = {
+      {"vsync at 60 Hz", 60.0, 1.0 / 60.0, false},
+      {"vsync at 144 Hz", 144.0, 1.0 / 144.0, false},
+      {"vsync on a display that does not say its rate", 0.0, 1.0 / 144.0, false},
+      {"software GL's slow presents on a 60 Hz display", 60.0, 0.008, true},
+      {"slow presents on a display that does not say its rate", 0.0, 0.002, true},
+  };
+  for (const auto& c : cases) {
+    fakeplatform::reset();
+    fakeplatform::State& fake = fakeplatform::state();
+    engine::Pacer pacer;
+    pacer.start(true, 0.0, c.refreshRate);
+    for (int frame = 0; frame < 30; ++frame) {
+      pacer.presented(0.012);
+      pacer.wait();
+    }
+    const size_t probeSleeps = fake.sleeps.size();
+    for (int frame = 0; frame < 200; ++frame) {
+      fake.time += c.frameSeconds;
+      pacer.presented(0.012);
+      pacer.wait();
+    }
+    const std::vector<double>& sleeps = fake.sleeps;
+    ASSERT_EQ(sleeps.size() > probeSleeps, c.sleeps) << c.what;
+    if (c.sleeps) {
+      // Within a window of frames, and at 60 a second from there on.
+      EXPECT_LE(probeSleeps + 200 - sleeps.size(), 2u * engine::Pacer::WatchedFrames) << c.what;
+      EXPECT_NEAR(sleeps.back() - sleeps[sleeps.size() - 2], Period, 1e-9) << c.what;
+    }
+  }
+}
+
 }  // namespace

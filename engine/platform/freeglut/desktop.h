@@ -72,6 +72,8 @@ bool keysDown(bool (&down)[KeyCount]);
 
 // Asks the driver to present on the display's refresh (1) or at once (0); true when it took it.
 bool setSwapInterval(int interval);
+// The refresh rate of the display the current GL context draws to, in Hz; 0 when unknown.
+double refreshRate();
 
 }  // namespace os
 

@@ -183,6 +183,8 @@ bool requestVsync(bool on) {
   return backend::windowAlive() && backend::os::setSwapInterval(on ? 1 : 0);
 }
 
+double displayRefreshRate() { return backend::windowAlive() ? backend::os::refreshRate() : 0.0; }
+
 bool backend::hasExtension(const char* list, const char* name) {
   if (list == nullptr) return false;
   const std::size_t length = std::strlen(name);

@@ -187,6 +187,8 @@ void toggleFullScreen() { togglePageFullScreen(); }
 
 // A page's frames are always shown at the display's refresh.
 bool requestVsync(bool) { return true; }
+// The browser paces a page's frames itself, and does not say at what rate.
+double displayRefreshRate() { return 0.0; }
 
 // What the turn drew is shown when it hands control back to the browser; the GL's last batch
 // is handed to WebGL first.

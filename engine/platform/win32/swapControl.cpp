@@ -1,5 +1,6 @@
 // Asking the GL driver to wait for the display's refresh when presenting, through WGL's swap
-// control extension (wglSwapIntervalEXT), which the driver names in its WGL extension list.
+// control extension (wglSwapIntervalEXT), which the driver names in its WGL extension list; and
+// the refresh rate it waits for.
 #include <windows.h>
 
 #include "engine/gl.h"
@@ -33,6 +34,14 @@ bool os::setSwapInterval(int interval) {
   if (wglGetCurrentContext() == nullptr || !offersSwapControl()) return false;
   auto swapInterval = wglFunction<BOOL(WINAPI*)(int)>("wglSwapIntervalEXT");
   return swapInterval != nullptr && swapInterval(interval) != 0;
+}
+
+double os::refreshRate() {
+  const HDC dc = wglGetCurrentDC();
+  if (dc == nullptr) return 0.0;
+  // 0 and 1 stand for the hardware's default rate, which the call does not name.
+  const int hertz = GetDeviceCaps(dc, VREFRESH);
+  return hertz > 1 ? hertz : 0.0;
 }
 
 }  // namespace engine::platform::backend

@@ -1,6 +1,8 @@
 // Asking the GL driver to wait for the display's refresh when presenting, through whichever
-// of GLX's three swap-control extensions it offers.
+// of GLX's three swap-control extensions it offers, and the refresh rate it waits for.
 #include <GL/glx.h>
+
+#include <cstdint>
 
 #include "engine/platform/x11/x11.h"
 
@@ -36,6 +38,24 @@ bool os::setSwapInterval(int interval) {
     if (swapInterval != nullptr && swapInterval(interval) == 0) return true;
   }
   return false;
+}
+
+// The rate GLX's sync-control extension counts the display's refreshes at.
+double os::refreshRate() {
+  Display* display = glXGetCurrentDisplay();
+  const GLXDrawable drawable = glXGetCurrentDrawable();
+  if (display == nullptr || drawable == 0) return 0.0;
+  const char* extensions = glXQueryExtensionsString(display, DefaultScreen(display));
+  if (!hasExtension(extensions, "GLX_OML_sync_control")) return 0.0;
+  auto mscRate =
+      glxFunction<Bool (*)(Display*, GLXDrawable, int32_t*, int32_t*)>("glXGetMscRateOML");
+  int32_t numerator = 0;
+  int32_t denominator = 0;
+  if (mscRate == nullptr || !mscRate(display, drawable, &numerator, &denominator) ||
+      numerator <= 0 || denominator <= 0) {
+    return 0.0;
+  }
+  return static_cast<double>(numerator) / denominator;
 }
 
 }  // namespace engine::platform::backend
